@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds and runs the whole test suite.
+#   scripts/test.sh            default build
+#   scripts/test.sh asan       AddressSanitizer + UBSan
+#   scripts/test.sh tsan       ThreadSanitizer
+# Extra arguments after the variant go to ctest (e.g. -R Telnet).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+variant=${1:-default}
+[ $# -gt 0 ] && shift
+case "$variant" in
+  default) sanitize="" ;;
+  asan) sanitize=address ;;
+  tsan) sanitize=thread ;;
+  *) echo "unknown variant: $variant (default, asan, tsan)" >&2; exit 2 ;;
+esac
+"$top/scripts/install-deps.sh"
+"$top/scripts/test-user.sh"
+build="$top/build/$variant"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DVELMORA_SANITIZE="$sanitize" -DVELMORA_TESTS=ON >/dev/null
+cmake --build "$build" -j "$(nproc)"
+cd "$build"
+ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@"
