@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 // Small helpers shared by the tests.
@@ -14,4 +16,32 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& data, int mode = 0644);
 // Path of a file under tests/.
 std::string TestsPath(const std::string& rel);
+
+// Copies a folder tree (files and folders only).
+bool CopyTree(const std::string& from, const std::string& to);
+// Single-quoted for /bin/sh.
+std::string ShellQuote(const std::string& text);
+// Milliseconds of a monotonic clock.
+long long NowMs();
+void SleepMs(int ms);
+
+// True when process pid holds a listening TCP socket on 127.0.0.1:port.
+bool ProcessListensOn(pid_t pid, int port);
+
+// The text the router shell's "bigreply N" prints: N lines of 64 characters
+// plus CR LF ("line %08d " and letters), lines counted from 1.
+std::string BigReplyText(int lines);
+
+// Plain loopback client helpers (blocking socket, CLOEXEC). -1 on failure.
+int ConnectLoopback(int port, int timeoutMs = 2000);
+bool SendAll(int fd, const std::string& data);
+// Appends to `got` until it contains `needle` or timeoutMs passes; true when found.
+// With telnet set, negotiation is answered and removed (see AnswerTelnet).
+bool RecvUntil(int fd, std::string& got, const std::string& needle, int timeoutMs,
+               bool telnet = false);
+// Appends to `got` until idleMs of silence, the peer closes or timeoutMs passes.
+void RecvIdle(int fd, std::string& got, int idleMs, int timeoutMs, bool telnet = false);
+// Telnet client side: answers the negotiation in data (DO x -> WONT x, WILL ECHO and
+// WILL SGA -> DO, other WILL -> DONT), skips subnegotiation and returns the rest.
+std::string AnswerTelnet(int fd, const std::string& data);
 } // namespace testutil
