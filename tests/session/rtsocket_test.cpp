@@ -1,4 +1,5 @@
 #include "peers/testutil.h"
+#include "sockettestutil.h"
 #include "platform/sockets.h"
 #include "session/routertext.h"
 #include "session/rtelnetsocket.h"
@@ -38,18 +39,6 @@ struct SilentListener
     uint16_t port;
 };
 
-int ReasonOf(const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const CRTException& e)
-    {
-        return e.GetReason();
-    }
-    return 0;
-}
 } // namespace
 
 TEST(RTSocket, RefusedPortGivesConnectError)
