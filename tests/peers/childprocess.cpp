@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -239,7 +240,7 @@ void CChildProcess::Stop(int graceMs)
 }
 
 int CChildProcess::Run(const std::vector<std::string>& argv, std::string* output, int timeoutMs,
-                       const std::string& input)
+                       const std::string& input, int inputDelayMs)
 {
     if (argv.empty() || argv[0].empty() || argv[0][0] != '/')
         return -1;
@@ -291,7 +292,8 @@ int CChildProcess::Run(const std::vector<std::string>& argv, std::string* output
     {
         fcntl(in[1], F_SETFL, O_NONBLOCK);
     }
-    long long end = testutil::NowMs() + timeoutMs;
+    long long start = testutil::NowMs();
+    long long end = start + timeoutMs;
     bool timedOut = false;
     for (;;)
     {
@@ -301,10 +303,13 @@ int CChildProcess::Run(const std::vector<std::string>& argv, std::string* output
             timedOut = true;
             break;
         }
+        bool feed = in[1] >= 0 && testutil::NowMs() >= start + inputDelayMs;
+        if (in[1] >= 0 && !feed)
+            left = std::max<long long>(1, std::min<long long>(left, start + inputDelayMs - testutil::NowMs()));
         pollfd p[2] = {{out[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
-        if (poll(p, in[1] >= 0 ? 2 : 1, static_cast<int>(left)) <= 0)
+        if (poll(p, feed ? 2 : 1, static_cast<int>(left)) <= 0)
             continue;
-        if (in[1] >= 0 && (p[1].revents & (POLLOUT | POLLERR | POLLHUP)))
+        if (feed && (p[1].revents & (POLLOUT | POLLERR | POLLHUP)))
         {
             ssize_t n = write(in[1], input.data() + sent, input.size() - sent);
             if (n > 0)

@@ -28,9 +28,10 @@ public:
     pid_t Pid() const { return m_pid; }
 
     // Runs argv to the end (killed after timeoutMs) and returns its exit status, or -1.
-    // stdout and stderr go to *output when given.
+    // stdout and stderr go to *output when given; input is written to stdin after
+    // inputDelayMs, then stdin is closed.
     static int Run(const std::vector<std::string>& argv, std::string* output = nullptr,
-                   int timeoutMs = 10000, const std::string& input = std::string());
+                   int timeoutMs = 10000, const std::string& input = std::string(), int inputDelayMs = 0);
 
 private:
     bool Launch(const std::vector<std::string>& argv, const std::string& logPath, int listenFd,

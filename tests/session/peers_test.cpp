@@ -3,6 +3,7 @@
 #include "peers/refusedport.h"
 #include "peers/routershell.h"
 #include "peers/scriptedserver.h"
+#include "peers/sshdpeer.h"
 #include "peers/telnetdpeer.h"
 #include "peers/testutil.h"
 
@@ -41,6 +42,40 @@ std::string Crlf(const std::string& text)
     for (char ch : text)
         out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
     return out;
+}
+
+// The OpenSSH client against a peer; askpass answers password and passphrase prompts.
+struct SshClient
+{
+    const CSshdPeer& peer;
+    std::string dir = MakeTempDir("sshclient");
+    std::vector<std::string> options;
+
+    explicit SshClient(const CSshdPeer& p) : peer(p) {}
+    ~SshClient() { RemoveTree(dir); }
+
+    int Run(const std::string& command, std::string* out, const std::string& secret = std::string(),
+            const std::string& input = std::string())
+    {
+        std::string askpass = dir + "/askpass";
+        WriteFile(askpass, "#!/bin/sh\nprintf '%s\\n' " + ShellQuote(secret) + "\n", 0755);
+        std::vector<std::string> argv{"/usr/bin/env", "SSH_ASKPASS=" + askpass, "SSH_ASKPASS_REQUIRE=force",
+                                      "/usr/bin/ssh", "-F", "/dev/null", "-o", "StrictHostKeyChecking=no",
+                                      "-o", "UserKnownHostsFile=/dev/null", "-o", "LogLevel=ERROR",
+                                      "-o", "ConnectTimeout=5", "-o", "NumberOfPasswordPrompts=1",
+                                      "-p", std::to_string(peer.Port())};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.push_back(std::string(peer.User()) + "@127.0.0.1");
+        if (!command.empty())
+            argv.push_back(command);
+        return CChildProcess::Run(argv, out, 15000, input, 1000);
+    }
+};
+
+std::vector<std::string> KeyOnly(const std::string& key)
+{
+    return {"-o", "BatchMode=yes", "-o", "IdentitiesOnly=yes", "-o", "PreferredAuthentications=publickey",
+            "-i", key};
 }
 
 // Reads separate blocks until the peer closes.
@@ -225,4 +260,151 @@ TEST(BusyboxTelnetd, NegotiatesLogsInAndAnswers)
     EXPECT_NE(log.find("admin\r"), std::string::npos) << log;
     EXPECT_NE(log.find("secret\r"), std::string::npos) << log;
     EXPECT_NE(log.find("cat /proc/version\r"), std::string::npos) << log;
+}
+
+TEST(InetutilsTelnetd, NegotiatesAndLogsIn)
+{
+    CRouterShellOptions opt;
+    opt.login = CRouterShellOptions::Login::Password;
+    opt.password = "secret";
+    opt.prompt = "DrayTek> ";
+    CTelnetdPeer peer(opt, CTelnetdPeer::Kind::Inetutils);
+    if (!peer.Start())
+        GTEST_SKIP() << peer.Reason();
+    Fd c(ConnectLoopback(peer.Port()));
+    ASSERT_GE(c.fd, 0);
+    std::string raw;
+    ASSERT_TRUE(RecvUntil(c.fd, raw, "\xff", 3000));
+    EXPECT_EQ(static_cast<unsigned char>(raw[0]), 255u);
+    std::string got = AnswerTelnet(c.fd, raw);
+    ASSERT_TRUE(RecvUntil(c.fd, got, "Password: ", 8000, true)) << got << peer.DaemonLog();
+    SendAll(c.fd, "secret\r\n");
+    ASSERT_TRUE(RecvUntil(c.fd, got, "DrayTek> ", 3000, true)) << got;
+    got.clear();
+    SendAll(c.fd, "echo hi\r\n");
+    ASSERT_TRUE(RecvUntil(c.fd, got, "DrayTek> ", 3000, true)) << got;
+    EXPECT_EQ(got, "echo hi\r\nhi\r\nDrayTek> ");
+    EXPECT_NE(peer.ReceivedLog().find("echo hi\r"), std::string::npos) << peer.ReceivedLog();
+}
+
+TEST(SshdPeer, KeysPasswordAndOneCommand)
+{
+    long long start = NowMs();
+    CSshdPeer peer;
+    if (!peer.Start())
+        GTEST_SKIP() << peer.Reason();
+    RecordProperty("StartMs", static_cast<int>(NowMs() - start));
+    SshClient ssh(peer);
+    std::string out;
+    ssh.options = KeyOnly(peer.Ed25519Key());
+    EXPECT_EQ(ssh.Run("echo hi", &out), 0) << out << peer.SshdLog();
+    EXPECT_EQ(out, "hi\r\n");
+    out.clear();
+    EXPECT_EQ(ssh.Run("bigreply 160000", &out), 0);
+    EXPECT_TRUE(out == BigReplyText(160000)) << out.size();
+
+    out.clear();
+    ssh.options = {"-o", "IdentitiesOnly=yes", "-o", "PreferredAuthentications=publickey", "-i", peer.EcdsaKey()};
+    EXPECT_EQ(ssh.Run("echo ecdsa", &out, peer.EcdsaPassphrase()), 0) << out;
+    EXPECT_EQ(out, "ecdsa\r\n");
+
+    out.clear();
+    ssh.options = KeyOnly(peer.RsaKey());
+    EXPECT_EQ(ssh.Run("echo rsa", &out), 0) << out;
+    EXPECT_EQ(out, "rsa\r\n");
+
+    out.clear();
+    ssh.options = KeyOnly(peer.UnknownKey());
+    EXPECT_NE(ssh.Run("echo no", &out), 0);
+    EXPECT_NE(out.find("Permission denied (publickey,password)"), std::string::npos) << out;
+
+    out.clear();
+    ssh.options = {"-o", "PreferredAuthentications=password", "-o", "PubkeyAuthentication=no"};
+    EXPECT_EQ(ssh.Run("echo pw", &out, peer.Password()), 0) << out << peer.SshdLog();
+    EXPECT_EQ(out, "pw\r\n");
+    out.clear();
+    EXPECT_NE(ssh.Run("echo pw", &out, "wrong"), 0);
+}
+
+TEST(SshdPeer, InteractiveShellOnPseudoTerminal)
+{
+    CSshdPeer peer;
+    if (!peer.Start())
+        GTEST_SKIP() << peer.Reason();
+    SshClient ssh(peer);
+    ssh.options = KeyOnly(peer.Ed25519Key());
+    ssh.options.push_back("-tt");
+    std::string out;
+    EXPECT_EQ(ssh.Run("", &out, "", "sh\ncat /etc/hostname\nexit\n"), 0) << out;
+    EXPECT_EQ(out, "router# sh\r\nrouter# cat /etc/hostname\r\nrouter\r\nrouter# exit\r\n") << out;
+    EXPECT_EQ(peer.ReceivedLog(), "sh\ncat /etc/hostname\nexit\n");
+}
+
+TEST(SshdPeer, KeyboardInteractiveOnly)
+{
+    CSshdPeer peer(CSshdPeer::Auth::KeyboardInteractive);
+    if (!peer.Start())
+        GTEST_SKIP() << peer.Reason();
+    SshClient ssh(peer);
+    std::string out;
+    ssh.options = KeyOnly(peer.Ed25519Key());
+    EXPECT_NE(ssh.Run("echo no", &out), 0);
+    EXPECT_NE(out.find("Permission denied (keyboard-interactive)"), std::string::npos) << out;
+    out.clear();
+    ssh.options = {"-o", "PreferredAuthentications=keyboard-interactive"};
+    EXPECT_EQ(ssh.Run("echo kbd", &out, peer.Password()), 0) << out << peer.SshdLog();
+    EXPECT_EQ(out, "kbd\r\n");
+}
+
+TEST(SshdPeer, PublicKeyOnlyAndNewHostKey)
+{
+    CSshdPeer peer(CSshdPeer::Auth::PublicKey);
+    if (!peer.Start())
+        GTEST_SKIP() << peer.Reason();
+    SshClient ssh(peer);
+    std::string out;
+    ssh.options = KeyOnly(peer.UnknownKey());
+    EXPECT_NE(ssh.Run("echo no", &out), 0);
+    EXPECT_NE(out.find("Permission denied (publickey)"), std::string::npos) << out;
+
+    auto scan = [&] {
+        std::string keys;
+        CChildProcess::Run({"/usr/bin/ssh-keyscan", "-p", std::to_string(peer.Port()), "127.0.0.1"}, &keys, 10000);
+        return keys;
+    };
+    std::string before = scan();
+    EXPECT_NE(before.find("ssh-ed25519"), std::string::npos) << before;
+    int port = peer.Port();
+    ASSERT_TRUE(peer.RegenerateHostKeys()) << peer.Reason();
+    EXPECT_EQ(peer.Port(), port);
+    std::string after = scan();
+    EXPECT_NE(after.find("ssh-ed25519"), std::string::npos) << after;
+    EXPECT_NE(before, after);
+    out.clear();
+    ssh.options = KeyOnly(peer.Ed25519Key());
+    EXPECT_EQ(ssh.Run("echo again", &out), 0) << out;
+    EXPECT_EQ(out, "again\r\n");
+}
+
+TEST(BusyboxTelnetd, TenMegabyteReplyArrivesWhole)
+{
+    CTelnetdPeer peer;
+    if (!peer.Start())
+        GTEST_SKIP() << peer.Reason();
+    peer.AddFile("/tmp/big", BigReplyText(2000));
+    Fd c(ConnectLoopback(peer.Port()));
+    ASSERT_GE(c.fd, 0);
+    std::string got;
+    ASSERT_TRUE(RecvUntil(c.fd, got, "router# ", 5000, true)) << got;
+    got.clear();
+    const int lines = 160000; // 10.56 MB
+    SendAll(c.fd, "bigreply " + std::to_string(lines) + "\r\n");
+    std::string want = "bigreply " + std::to_string(lines) + "\r\n" + BigReplyText(lines) + "router# ";
+    ASSERT_TRUE(RecvUntil(c.fd, got, "\r\nrouter# ", 20000, true)) << got.size();
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want);
+    got.clear();
+    SendAll(c.fd, "cat /tmp/big\r\n");
+    ASSERT_TRUE(RecvUntil(c.fd, got, "\r\nrouter# ", 5000, true)) << got.size();
+    EXPECT_TRUE(got == "cat /tmp/big\r\n" + BigReplyText(2000) + "router# ");
 }
