@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 
 CScriptedServer::~CScriptedServer()
@@ -106,6 +107,7 @@ void CScriptedServer::Serve()
             continue;
         int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
         size_t conn;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -141,6 +143,8 @@ int CScriptedServer::ReadFor(int fd, size_t conn, int ms)
         return 0;
     char buf[65536];
     ssize_t n = recv(fd, buf, sizeof buf, 0);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return 0;
     if (n <= 0)
         return -1;
     {
@@ -150,6 +154,25 @@ int CScriptedServer::ReadFor(int fd, size_t conn, int ms)
     }
     m_changed.notify_all();
     return 1;
+}
+
+bool CScriptedServer::SendData(int fd, const std::string& data)
+{
+    size_t done = 0;
+    while (done < data.size() && !Stopping())
+    {
+        ssize_t n = send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+        if (n > 0)
+        {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        pollfd p[2] = {{fd, POLLOUT, 0}, {m_wake[0], POLLIN, 0}};
+        poll(p, 2, 1000);
+    }
+    return done == data.size();
 }
 
 bool CScriptedServer::RunScript(int fd, size_t conn)
@@ -190,14 +213,16 @@ bool CScriptedServer::RunScript(int fd, size_t conn)
         {
         case Kind::Send:
             poll0();
-            send(fd, step.data.data(), step.data.size(), MSG_NOSIGNAL);
+            if (!SendData(fd, step.data))
+                peerGone = true;
             break;
         case Kind::SendBytewise:
             for (char c : step.data)
             {
                 if (Stopping())
                     break;
-                send(fd, &c, 1, MSG_NOSIGNAL);
+                if (!SendData(fd, std::string(1, c)))
+                    peerGone = true;
                 readUntil(NowMs() + step.ms, [] { return false; });
             }
             break;

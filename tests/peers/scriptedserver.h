@@ -25,7 +25,7 @@ public:
     CScriptedServer& operator=(const CScriptedServer&) = delete;
 
     // Script building (before Start).
-    CScriptedServer& Send(const std::string& bytes);                  // one send() call
+    CScriptedServer& Send(const std::string& bytes);                  // one send() call (large data: as many as needed)
     CScriptedServer& SendBytewise(const std::string& bytes, int gapMs = 5); // 1-byte blocks
     CScriptedServer& Pause(int ms);                                   // silence, ends early on Stop
     CScriptedServer& Expect(size_t count, int timeoutMs = 5000);      // until count more bytes came
@@ -68,6 +68,8 @@ private:
     void Serve();
     // Runs the script on one connection; false when it closed the socket itself.
     bool RunScript(int fd, size_t conn);
+    // All of data, in one send() when the socket buffer takes it; ends early on Stop.
+    bool SendData(int fd, const std::string& data);
     // Waits up to ms for input (recorded) or Stop; -1 on close/error/stop, 0 on time-out, 1 on data.
     int ReadFor(int fd, size_t conn, int ms);
     bool Stopping() const { return m_stop.load(); }

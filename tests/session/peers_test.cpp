@@ -408,3 +408,18 @@ TEST(BusyboxTelnetd, TenMegabyteReplyArrivesWhole)
     ASSERT_TRUE(RecvUntil(c.fd, got, "\r\nrouter# ", 5000, true)) << got.size();
     EXPECT_TRUE(got == "cat /tmp/big\r\n" + BigReplyText(2000) + "router# ");
 }
+
+TEST(ScriptedServer, StopEndsABlockedLargeSend)
+{
+    CScriptedServer server;
+    server.Send(std::string(64 << 20, 'x'));
+    ASSERT_TRUE(server.Start());
+    Fd c(ConnectLoopback(server.Port()));
+    ASSERT_GE(c.fd, 0);
+    std::string got;
+    ASSERT_TRUE(RecvUntil(c.fd, got, "xxxx", 2000));
+    SleepMs(100);
+    long long start = NowMs();
+    server.Stop();
+    EXPECT_LT(NowMs() - start, 1500);
+}
