@@ -88,7 +88,7 @@ bool CSshdPeer::Prepare()
 
 std::string CSshdPeer::Config() const
 {
-    bool pam = m_auth == Auth::KeyboardInteractive;
+    bool pam = m_auth == Auth::KeyboardInteractive || m_auth == Auth::All;
     auto yes = [](bool on) { return on ? "yes" : "no"; };
     std::string c;
     c += "ListenAddress 127.0.0.1\n";
@@ -98,7 +98,7 @@ std::string CSshdPeer::Config() const
     c += "PidFile " + m_dir + "/sshd.pid\n";
     c += "AuthorizedKeysFile " + m_dir + "/authorized_keys\n";
     c += std::string("UsePAM ") + yes(pam) + "\n";
-    c += std::string("PasswordAuthentication ") + yes(m_auth == Auth::Password) + "\n";
+    c += std::string("PasswordAuthentication ") + yes(m_auth == Auth::Password || m_auth == Auth::All) + "\n";
     c += std::string("KbdInteractiveAuthentication ") + yes(pam) + "\n";
     c += std::string("PubkeyAuthentication ") + yes(m_auth != Auth::KeyboardInteractive) + "\n";
     c += "StrictModes no\n"

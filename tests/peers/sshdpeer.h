@@ -15,7 +15,8 @@ public:
     {
         Password,            // password (and publickey), UsePAM no
         KeyboardInteractive, // keyboard-interactive only, through PAM
-        PublicKey            // publickey only
+        PublicKey,           // publickey only
+        All                  // publickey, password and keyboard-interactive, through PAM
     };
 
     explicit CSshdPeer(Auth auth = Auth::Password, const CRouterShellOptions& shell = CRouterShellOptions());

@@ -423,3 +423,20 @@ TEST(ScriptedServer, StopEndsABlockedLargeSend)
     server.Stop();
     EXPECT_LT(NowMs() - start, 1500);
 }
+
+TEST(SshdPeer, AllMethodsOffered)
+{
+    CSshdPeer peer(CSshdPeer::Auth::All);
+    if (!peer.Start())
+        GTEST_SKIP() << peer.Reason();
+    SshClient ssh(peer);
+    std::string out;
+    ssh.options = KeyOnly(peer.UnknownKey());
+    EXPECT_NE(ssh.Run("echo no", &out), 0);
+    EXPECT_NE(out.find("Permission denied (publickey,password,keyboard-interactive)"), std::string::npos) << out;
+    out.clear();
+    ssh.options = {"-o", "PreferredAuthentications=password"};
+    EXPECT_EQ(ssh.Run("echo pw", &out, peer.Password()), 0) << out << peer.SshdLog();
+    EXPECT_EQ(out, "pw\r\n");
+    EXPECT_NE(peer.SshdLog().find("Accepted password for velmora-rt"), std::string::npos) << peer.SshdLog();
+}
