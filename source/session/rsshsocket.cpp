@@ -19,6 +19,7 @@ namespace
 const int kSessionTimeoutMs = 15000;
 const int kCloseTimeoutMs = 2000;
 const int kRecvWaitMs = 250;
+const size_t kReadAhead = 256 * 1024;
 const int kSendTimeoutMs = 1000;
 const unsigned int kWindowSize = 65536;
 const unsigned int kPacketSize = 32768;
@@ -93,7 +94,7 @@ IHostKeyStore& CRSSHSocket::GetHostKeyStore()
     return g_hostKeys ? *g_hostKeys : memory;
 }
 
-CRSSHSocket::CRSSHSocket() : m_session(nullptr), m_channel(nullptr)
+CRSSHSocket::CRSSHSocket() : m_session(nullptr), m_channel(nullptr), m_pendingPos(0), m_pendingEnd(0)
 {
     int rc = InitLibssh2();
     if (rc != 0)
@@ -242,15 +243,16 @@ bool CRSSHSocket::WaitSession(int ms)
 bool CRSSHSocket::FillPending(int ms)
 {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
-    char buf[16384];
     for (;;)
     {
-        ssize_t n = libssh2_channel_read_ex(m_channel, 0, buf, sizeof buf);
+        // A large read also lets libssh2 open the channel window wide: the server
+        // then seldom waits for a window adjustment.
+        m_pending.resize(kReadAhead);
+        ssize_t n = libssh2_channel_read_ex(m_channel, 0, m_pending.data(), kReadAhead);
+        m_pendingPos = 0;
+        m_pendingEnd = n > 0 ? static_cast<size_t>(n) : 0;
         if (n > 0)
-        {
-            m_pending.append(buf, static_cast<size_t>(n));
             return true;
-        }
         if (n == 0 && libssh2_channel_eof(m_channel))
             Fail();
         if (n < 0 && n != LIBSSH2_ERROR_EAGAIN)
@@ -267,11 +269,11 @@ int CRSSHSocket::Recv(char* buffer, int size)
         throw CRTException(RTE_SOCKET);
     if (size <= 0)
         return 0;
-    if (m_pending.empty() && !FillPending(kRecvWaitMs))
+    if (m_pendingPos == m_pendingEnd && !FillPending(kRecvWaitMs))
         return 0;
-    size_t n = std::min(m_pending.size(), static_cast<size_t>(size));
-    std::memcpy(buffer, m_pending.data(), n);
-    m_pending.erase(0, n);
+    size_t n = std::min(m_pendingEnd - m_pendingPos, static_cast<size_t>(size));
+    std::memcpy(buffer, m_pending.data() + m_pendingPos, n);
+    m_pendingPos += n;
     return static_cast<int>(n);
 }
 
@@ -280,7 +282,7 @@ bool CRSSHSocket::WaitReadable(int ms)
     RequireConnected();
     if (!m_channel)
         throw CRTException(RTE_SOCKET);
-    return !m_pending.empty() || FillPending(ms);
+    return m_pendingPos != m_pendingEnd || FillPending(ms);
 }
 
 int CRSSHSocket::Send(const char* bytes, int length)
@@ -308,7 +310,7 @@ int CRSSHSocket::Send(const char* bytes, int length)
 
 void CRSSHSocket::ReleaseSsh()
 {
-    m_pending.clear();
+    m_pendingPos = m_pendingEnd = 0;
     if (!m_session)
         return;
     libssh2_session_set_blocking(m_session, 1);

@@ -5,6 +5,7 @@
 #include <libssh2.h>
 
 #include <string>
+#include <vector>
 
 class IHostKeyStore;
 
@@ -49,5 +50,7 @@ private:
     LIBSSH2_CHANNEL* m_channel;
     std::string m_router;      // "host:port", the host-key store's key
     std::string m_kbdPassword; // set only during keyboard-interactive authentication
-    std::string m_pending;     // decrypted bytes not yet handed out
+    std::vector<char> m_pending; // decrypted bytes; [m_pendingPos, m_pendingEnd) not yet handed out
+    size_t m_pendingPos;
+    size_t m_pendingEnd;
 };
