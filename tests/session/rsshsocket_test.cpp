@@ -267,3 +267,17 @@ TEST_F(SshSocket, SendOrRecvBeforeLoginIsRefused)
     EXPECT_EQ(ReasonOf([&] { s.Recv(buf, sizeof buf); }), RTE_SOCKET);
     EXPECT_EQ(ReasonOf([&] { s.Login(CConParams()); }), RTE_SETUP);
 }
+
+TEST_F(SshSocket, PasswordIsTriedAloneWhenKeyboardInteractiveIsAlsoOffered)
+{
+    CSshdPeer peer(CSshdPeer::Auth::All);
+    if (!StartPeer(peer))
+        GTEST_SKIP() << m_skip;
+    CConParams p = ParamsFor(peer);
+    p.m_password = wxS("not-the-password");
+    CRSSHSocket s;
+    EXPECT_EQ(Open(s, p), RTE_LOGIN);
+    const std::string log = peer.SshdLog();
+    EXPECT_NE(log.find("Failed password"), std::string::npos) << log;
+    EXPECT_EQ(log.find("keyboard-interactive"), std::string::npos) << log;
+}
