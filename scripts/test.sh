@@ -10,8 +10,13 @@ variant=${1:-default}
 [ $# -gt 0 ] && shift
 case "$variant" in
   default) sanitize="" ;;
-  asan) sanitize=address ;;
-  tsan) sanitize=thread ;;
+  asan) sanitize=address
+        export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+        # libcrypto has no frame pointers: full unwinding lets the suppressions match
+        export ASAN_OPTIONS="fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+        export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" ;;
+  tsan) sanitize=thread
+        export TSAN_OPTIONS="halt_on_error=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}" ;;
   *) echo "unknown variant: $variant (default, asan, tsan)" >&2; exit 2 ;;
 esac
 "$top/scripts/install-deps.sh"

@@ -217,6 +217,9 @@ void CRSSHSocket::KbdCallback(const char*, int, const char*, int, int numPrompts
                               const LIBSSH2_USERAUTH_KBDINT_PROMPT*, LIBSSH2_USERAUTH_KBDINT_RESPONSE* responses,
                               void** abstract)
 {
+    // With no prompts libssh2 passes no response array.
+    if (numPrompts != 1 || !responses)
+        return;
     auto* self = static_cast<CRSSHSocket*>(*abstract);
     AnswerPrompts(numPrompts, self->m_kbdPassword, &responses[0].text, &responses[0].length);
 }
