@@ -20,10 +20,11 @@ struct CharSet
     bool in[256] = {};
 };
 
-// Splits at runs of delimiters; no empty cells.
-void SplitCells(std::string_view line, const CharSet& delim, std::vector<std::string>& cells)
+// Splits at runs of delimiters; no empty cells. expected: the usual cell count.
+void SplitCells(std::string_view line, const CharSet& delim, std::vector<std::string>& cells, size_t expected = 8)
 {
     cells.clear();
+    cells.reserve(expected);
     size_t i = 0;
     const size_t n = line.size();
     while (i < n)
@@ -89,7 +90,7 @@ void SplitTable(const std::string& text, CTextTable& table, const std::string& d
             break;
         if (haveHeader)
         {
-            SplitCells(line, delim, cells);
+            SplitCells(line, delim, cells, table.m_header.size());
             if (cells.size() >= table.m_header.size())
                 table.m_rows.push_back(std::move(cells));
             continue;
@@ -132,7 +133,7 @@ void SplitVigorTable(const std::string& text, CTextTable& table)
     {
         if (line.size() > CLineReader::MAX_LINE)
             break;
-        SplitCells(line, delim, cells);
+        SplitCells(line, delim, cells, 5);
         if (cells.size() == 5 && charclass::IsDigit(static_cast<unsigned char>(cells[0][0])) && cells[1] != "0")
             table.m_rows.push_back(std::move(cells));
     }

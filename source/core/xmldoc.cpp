@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 
 namespace
 {
@@ -36,31 +37,48 @@ struct Node
     const char* what;    // error: what is wrong
 };
 
-inline bool IsBlank(unsigned char c)
+// Byte classes of the tokenizer.
+enum
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+    CC_BLANK = 1,         // blank, tab, line feed, carriage return
+    CC_NAME_END = 2,      // ends a tag name
+    CC_ATTR_NAME_END = 4, // ends an attribute name
+    CC_NAME_START = 8     // may start a tag name
+};
 
-inline bool IsNameEnd(unsigned char c)
+struct CharClasses
 {
-    switch (c)
+    unsigned char c[256];
+    constexpr CharClasses() : c()
     {
-    case ' ': case '\t': case '\n': case '\r':
-    case '<': case '>': case '=': case '\\': case '/': case '?': case '!':
-        return true;
-    default:
-        return false;
+        for (int i = 0; i < 256; ++i)
+        {
+            unsigned char f = 0;
+            if (i == ' ' || i == '\t' || i == '\n' || i == '\r')
+                f |= CC_BLANK | CC_NAME_END | CC_ATTR_NAME_END;
+            if (i == '<' || i == '>' || i == '=' || i == '\\' || i == '/' || i == '?' || i == '!')
+                f |= CC_NAME_END;
+            if (i == '=' || i == '>' || i == '/' || i == '?')
+                f |= CC_ATTR_NAME_END;
+            if (i == ':' || i == '_' || (i >= 'A' && i <= 'Z') || i >= 'a')
+                f |= CC_NAME_START;
+            c[i] = f;
+        }
     }
-}
+};
+constexpr CharClasses kClasses;
 
-inline bool IsNameStart(unsigned char c)
-{
-    return c == ':' || c == '_' || charclass::IsUpper(c) || c >= 'a';
-}
+inline bool IsBlank(unsigned char c) { return kClasses.c[c] & CC_BLANK; }
+inline bool IsNameEnd(unsigned char c) { return kClasses.c[c] & CC_NAME_END; }
+inline bool IsNameStart(unsigned char c) { return kClasses.c[c] & CC_NAME_START; }
+inline bool IsAttrNameEnd(unsigned char c) { return kClasses.c[c] & CC_ATTR_NAME_END; }
 
-inline bool IsAttrNameEnd(unsigned char c)
+// Index of the next c in p[i, end), or end.
+inline size_t Scan(const char* p, size_t i, size_t end, char c)
 {
-    return IsBlank(c) || c == '=' || c == '>' || c == '/' || c == '?';
+    while (i < end && p[i] != c)
+        ++i;
+    return i;
 }
 
 size_t FindText(const char* p, size_t len, size_t from, const char* pat)
@@ -80,10 +98,10 @@ size_t FindTagEnd(const char* p, size_t len, size_t i)
             return i;
         if (c == '"' || c == '\'')
         {
-            const void* q = std::memchr(p + i + 1, c, len - i - 1);
-            if (!q)
+            i = Scan(p, i + 1, len, c);
+            if (i == len)
                 return npos;
-            i = static_cast<size_t>(static_cast<const char*>(q) - p) + 1;
+            ++i;
         }
         else
             ++i;
@@ -336,13 +354,12 @@ void DecodeAppend(const char* s, size_t n, std::string& out)
     size_t i = 0;
     while (i < n)
     {
-        const void* a = std::memchr(s + i, '&', n - i);
-        if (!a)
+        const size_t k = Scan(s, i, n, '&');
+        if (k == n)
         {
             out.append(s + i, n - i);
             return;
         }
-        const size_t k = static_cast<size_t>(static_cast<const char*>(a) - s);
         out.append(s + i, k - i);
         const size_t used = DecodeEntity(s + k, n - k, out);
         if (used)
@@ -549,18 +566,32 @@ bool CXMLDoc::DoParse()
     };
     std::vector<Open> open;
     open.reserve(6);
-    bool wellFormed = true;
-    auto setError = [&](const std::string& text) {
-        wellFormed = false;
-        if (m_error.empty())
-            m_error = text;
+    auto nameOf = [&](const Open& o) { return std::string_view(p + R(o.pos).start + 1, o.nameLen); };
+    // Open elements per name, kept from the first end tag that does not close the
+    // innermost element on, so that stray end tags cost no search of the whole stack.
+    std::unordered_map<std::string_view, size_t> openNames;
+    bool counting = false;
+    auto opened = [&](const Open& o) {
+        open.push_back(o);
+        if (counting)
+            ++openNames[nameOf(o)];
     };
-    auto nameOf = [&](XPos pos, size_t nameLen) { return std::string(p + R(pos).start + 1, nameLen); };
+    auto closed = [&](const Open& o) {
+        if (counting)
+            --openNames[nameOf(o)];
+    };
+    bool wellFormed = true;
+    // Marks the document ill formed; true when this is the first error.
+    auto failed = [&]() {
+        wellFormed = false;
+        return m_error.empty();
+    };
     // Closes open[from..] as not ended; their children become following siblings.
     auto closeNotEnded = [&](size_t from) {
         const XPos outer = from ? open[from - 1].pos : 0;
         for (size_t i = from; i < open.size(); ++i)
         {
+            closed(open[i]);
             const XPos x = open[i].pos;
             ElemRec& r = R(x);
             r.length = r.startTagLen;
@@ -605,34 +636,39 @@ bool CXMLDoc::DoParse()
             r.flags = n.empty ? EF_EMPTY : 0;
             LinkLast(parent, e);
             if (!n.empty)
-                open.push_back({e, n.nameLen});
+                opened({e, n.nameLen});
             break;
         }
         case NK_END_TAG:
         {
-            const char* name = p + off + 2;
+            const std::string_view name(p + off + 2, n.nameLen);
             size_t k = open.size();
-            while (k > 0)
+            if (k == 0 || nameOf(open.back()) != name)
             {
-                const Open& o = open[k - 1];
-                if (o.nameLen == n.nameLen && std::memcmp(p + R(o.pos).start + 1, name, n.nameLen) == 0)
+                if (!counting)
+                {
+                    counting = true;
+                    for (const Open& o : open)
+                        ++openNames[nameOf(o)];
+                }
+                const auto it = openNames.find(name);
+                if (it == openNames.end() || it->second == 0)
+                {
+                    if (failed())
+                        m_error = "No start tag for end tag '" + std::string(name) + "' at offset " +
+                                  std::to_string(off);
                     break;
-                --k;
-            }
-            if (k == 0)
-            {
-                setError("No start tag for end tag '" + std::string(name, n.nameLen) + "' at offset " +
-                         std::to_string(off));
-                break;
-            }
-            if (k < open.size())
-            {
+                }
+                while (nameOf(open[k - 1]) != name)
+                    --k;
                 const Open& inner = open.back();
-                setError("End tag '" + std::string(name, n.nameLen) + "' at offset " + std::to_string(off) +
-                         " does not match start tag '" + nameOf(inner.pos, inner.nameLen) + "' at offset " +
-                         std::to_string(R(inner.pos).start));
+                if (failed())
+                    m_error = "End tag '" + std::string(name) + "' at offset " + std::to_string(off) +
+                              " does not match start tag '" + std::string(nameOf(inner)) + "' at offset " +
+                              std::to_string(R(inner.pos).start);
                 closeNotEnded(k);
             }
+            closed(open.back());
             ElemRec& r = R(open.back().pos);
             r.length = n.end - r.start;
             r.endTagLen = n.end - off;
@@ -640,7 +676,8 @@ bool CXMLDoc::DoParse()
             break;
         }
         case NK_ERROR:
-            setError(NodeError(n, off));
+            if (failed())
+                m_error = NodeError(n, off);
             break;
         default:
             break;
@@ -650,8 +687,9 @@ bool CXMLDoc::DoParse()
     if (!open.empty())
     {
         const Open& inner = open.back();
-        setError("Element '" + nameOf(inner.pos, inner.nameLen) + "' at offset " +
-                 std::to_string(R(inner.pos).start) + " not ended");
+        if (failed())
+            m_error = "Element '" + std::string(nameOf(inner)) + "' at offset " + std::to_string(R(inner.pos).start) +
+                      " not ended";
         closeNotEnded(0);
     }
 
@@ -766,7 +804,8 @@ bool CXMLDoc::FindAttr(XPos pos, const std::string& name, AttrSpan& span, size_t
         while (i < end && !IsAttrNameEnd(static_cast<unsigned char>(p[i])))
             ++i;
         span.nameEnd = i;
-        const bool match = i - nameStart == name.size() && std::memcmp(p + nameStart, name.data(), name.size()) == 0;
+        const bool match = i - nameStart == name.size() && p[nameStart] == name[0] &&
+                           std::memcmp(p + nameStart, name.data(), name.size()) == 0;
         size_t j = i;
         while (j < end && IsBlank(static_cast<unsigned char>(p[j])))
             ++j;
@@ -779,11 +818,10 @@ bool CXMLDoc::FindAttr(XPos pos, const std::string& name, AttrSpan& span, size_t
             span.valueSpanStart = j;
             if (j < end && (p[j] == '"' || p[j] == '\''))
             {
-                const void* q = std::memchr(p + j + 1, p[j], end - j - 1);
-                const size_t qe = q ? static_cast<size_t>(static_cast<const char*>(q) - p) : end;
+                const size_t qe = Scan(p, j + 1, end, p[j]);
                 span.valueStart = j + 1;
                 span.valueEnd = qe;
-                span.spanEnd = q ? qe + 1 : end;
+                span.spanEnd = qe < end ? qe + 1 : end;
             }
             else
             {

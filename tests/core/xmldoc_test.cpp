@@ -117,6 +117,8 @@ TEST(XMLDoc, ReportsTheFirstProblemWithItsOffset)
         {"<a/><b/>", false, "Root element has sibling"},
         {"<a><b></a>", false, "End tag 'a' at offset 6 does not match start tag 'b' at offset 3"},
         {"<a></b></a>", false, "No start tag for end tag 'b' at offset 3"},
+        {"<a><b><a></b></a>", false, "End tag 'b' at offset 9 does not match start tag 'a' at offset 6"},
+        {"<a></b><b></b><c></c></b></a>", false, "No start tag for end tag 'b' at offset 3"},
         {"<a>text", false, "Element 'a' at offset 0 not ended"},
         {"<a><b>", false, "Root element has sibling"}, // b is lifted out of a
         {"<a><1/></a>", false, "Incorrect tag name character at offset 3"},
