@@ -1,0 +1,52 @@
+#pragma once
+
+#include "session/ilink.h"
+#include "session/socketholder.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The router link over a telnet or SSH socket: logs in, learns the prompt character and
+// cuts each reply out of what the shell prints.
+class CTelnetLink : public ILink
+{
+public:
+    CTelnetLink();
+    ~CTelnetLink() override;
+
+    void Init() override;
+    void Connect(const CConParams& params) override;
+    std::string ReadFile(const wxString& path) override;
+    std::string Execute(const wxString& command, int timeoutMs) override;
+    std::string ExecuteRaw(const wxString& text, int timeoutMs) override;
+    void Disconnect() override;
+    std::string GetTranscript() const override;
+    bool IsConnected() const override;
+
+    char GetPromptChar() const { return m_prompt; }
+    // Port of the router's web interface for the request sent before connecting.
+    void SetHttpPort(uint16_t port) { m_httpPort = port; }
+
+    // Removes ESC '[' ... letter sequences in place; returns the new length.
+    static int StripAnsiEscapes(char* block, int length);
+
+private:
+    std::string ReadUntilPrompt(int maxLines, int timeoutMs);
+    std::string WaitForLoginPrompt(const CConParams& params);
+    bool CheckLogin();
+    void SendHttpBeforeConnect(const CConParams& params);
+    void Send(const std::string& text);
+    void SendLineEnd();
+    std::string LineEnd();
+    CRTSocket& OpenSocket();
+    void AppendTranscript(const char* block, size_t length);
+    void MaskSecrets(size_t from);
+
+    CSocketHolder m_socket;
+    char m_prompt;
+    bool m_loggedIn;
+    uint16_t m_httpPort;
+    std::string m_transcript;
+    std::vector<std::string> m_secrets; // masked in the transcript
+};

@@ -1,0 +1,393 @@
+#include "core/conparams.h"
+#include "peers/scriptedserver.h"
+#include "peers/sshdpeer.h"
+#include "peers/telnetdpeer.h"
+#include "peers/testutil.h"
+#include "session/memhostkeystore.h"
+#include "session/promptscanner.h"
+#include "session/rsshsocket.h"
+#include "session/telnetlink.h"
+#include "sockettestutil.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <random>
+
+using Login = CRouterShellOptions::Login;
+
+namespace
+{
+const char kPassword[] = "Pw-7seven7";
+
+// A router behind a real daemon: busybox telnetd or sshd, with the scripted shell.
+class Router
+{
+public:
+    Router(bool ssh, const CRouterShellOptions& shell) : m_ssh(ssh)
+    {
+        if (ssh)
+        {
+            // SSH has authenticated already: the shell asks for nothing more.
+            CRouterShellOptions noLogin = shell;
+            noLogin.login = Login::None;
+            m_sshd = std::make_unique<CSshdPeer>(CSshdPeer::Auth::Password, noLogin);
+        }
+        else
+            m_telnetd = std::make_unique<CTelnetdPeer>(shell);
+    }
+
+    bool Start() { return m_ssh ? m_sshd->Start() : m_telnetd->Start(); }
+    std::string Reason() const { return m_ssh ? m_sshd->Reason() : m_telnetd->Reason(); }
+    std::string Received() const { return m_ssh ? m_sshd->ReceivedLog() : m_telnetd->ReceivedLog(); }
+    void AddFile(const std::string& path, const std::string& data)
+    {
+        m_ssh ? m_sshd->AddFile(path, data) : m_telnetd->AddFile(path, data);
+    }
+
+    // The record a user would enter for this router.
+    CConParams Params(const CRouterShellOptions& shell) const
+    {
+        CConParams p;
+        p.m_host = wxS("127.0.0.1");
+        if (m_ssh)
+        {
+            p.m_proto = CConParams::PROTO_SSH;
+            p.m_port = static_cast<uint16_t>(m_sshd->Port());
+            p.m_user = m_sshd->User();
+            p.m_password = m_sshd->Password();
+        }
+        else
+        {
+            p.m_port = static_cast<uint16_t>(m_telnetd->Port());
+            p.m_user = wxString::FromUTF8(shell.user);
+            p.m_password = wxString::FromUTF8(shell.password);
+        }
+        return p;
+    }
+
+private:
+    bool m_ssh;
+    std::unique_ptr<CSshdPeer> m_sshd;
+    std::unique_ptr<CTelnetdPeer> m_telnetd;
+};
+
+CRouterShellOptions Shell(Login login = Login::LoginPassword, const std::string& prompt = "router# ")
+{
+    CRouterShellOptions o;
+    o.login = login;
+    o.user = "admin";
+    o.password = kPassword;
+    o.prompt = prompt;
+    return o;
+}
+
+class LinkTest : public testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override { CRSSHSocket::SetHostKeyStore(&m_keys); }
+    void TearDown() override { CRSSHSocket::SetHostKeyStore(nullptr); }
+    bool Ssh() const { return GetParam(); }
+    // Line end of the router's output as the transport delivers it after an echo.
+    std::string EchoEnd() const { return "\r\n"; }
+
+    CMemHostKeyStore m_keys;
+};
+
+std::string TransportName(const testing::TestParamInfo<bool>& i)
+{
+    return i.param ? "Ssh" : "Telnet";
+}
+
+#define START_OR_SKIP(router)                   \
+    if (!(router).Start())                      \
+    GTEST_SKIP() << (router).Reason()
+} // namespace
+
+TEST_P(LinkTest, LogsInRunsCommandsAndReadsFiles)
+{
+    const CRouterShellOptions shell = Shell();
+    Router router(Ssh(), shell);
+    router.AddFile("/proc/version", "Linux version 2.4.20 (gcc version 3.3.2)\n");
+    START_OR_SKIP(router);
+
+    CTelnetLink link;
+    link.Connect(router.Params(shell));
+    ASSERT_TRUE(link.IsConnected());
+    EXPECT_EQ(link.GetPromptChar(), '#');
+
+    // Over SSH the line sent ends in "\n" but the terminal echoes "\r\n": the cut
+    // keeps the "\n".
+    const std::string lead = Ssh() ? "\n" : "";
+    EXPECT_EQ(link.Execute(wxS("echo hello"), 1500), lead + "hello");
+    EXPECT_EQ(link.ReadFile(wxS("/proc/version")), "\r\nLinux version 2.4.20 (gcc version 3.3.2)");
+    EXPECT_EQ(link.ReadFile(wxS("/proc/missing")), "");
+    EXPECT_EQ(link.Execute(wxS("echo again"), 1500), lead + "again");
+
+    link.Disconnect();
+    EXPECT_FALSE(link.IsConnected());
+    EXPECT_EQ(ReasonOf([&] { link.Execute(wxS("echo x"), 100); }), RTE_SOCKET);
+}
+
+TEST_P(LinkTest, EmptyCommandOrPathIsRefused)
+{
+    const CRouterShellOptions shell = Shell();
+    Router router(Ssh(), shell);
+    START_OR_SKIP(router);
+    CTelnetLink link;
+    link.Connect(router.Params(shell));
+    EXPECT_EQ(ReasonOf([&] { link.Execute(wxString(), 100); }), RTE_EMPTY_ARG);
+    EXPECT_EQ(ReasonOf([&] { link.ExecuteRaw(wxString(), 100); }), RTE_EMPTY_ARG);
+    EXPECT_EQ(ReasonOf([&] { link.ReadFile(wxString()); }), RTE_EMPTY_ARG);
+}
+
+TEST_P(LinkTest, GreaterThanPromptIsLearnedAndHashNoLongerEndsAReply)
+{
+    const CRouterShellOptions shell = Shell(Login::LoginPassword, "router> ");
+    Router router(Ssh(), shell);
+    router.AddFile("/etc/motd", "# comment\n# another\nplain line\n");
+    START_OR_SKIP(router);
+    CTelnetLink link;
+    link.Connect(router.Params(shell));
+    EXPECT_EQ(link.GetPromptChar(), '>');
+    const std::string got = link.ReadFile(wxS("/etc/motd"));
+    EXPECT_EQ(got, "\r\n# comment\r\n# another\r\nplain line");
+}
+
+TEST_P(LinkTest, PromptCharacterInsideTheOutputEndsTheReadOnlyByTimeOut)
+{
+    const CRouterShellOptions shell = Shell();
+    Router router(Ssh(), shell);
+    router.AddFile("/tmp/hash", "a # in the middle\nlast\n");
+    START_OR_SKIP(router);
+    CTelnetLink link;
+    link.Connect(router.Params(shell));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(link.ReadFile(wxS("/tmp/hash")), "\r\na # in the middle\r\nlast");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));
+}
+
+TEST_P(LinkTest, TranscriptIsBoundedAndKeepsTheLatestOutput)
+{
+    const CRouterShellOptions shell = Shell();
+    Router router(Ssh(), shell);
+    START_OR_SKIP(router);
+    CTelnetLink link;
+    link.Connect(router.Params(shell));
+    link.Execute(wxS("bigreply 200"), 1500); // 13 KiB
+    const std::string t = link.GetTranscript();
+    EXPECT_LE(t.size(), 4096u + 4095u);
+    EXPECT_NE(t.find("line 00000200"), std::string::npos);
+    EXPECT_EQ(t.find("line 00000001 "), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, LinkTest, testing::Values(false, true), TransportName);
+
+TEST(TelnetLinkLogin, Variants)
+{
+    const struct { const char* what; Login login; wxString loginPrompt; int reason; } cases[] = {
+        {"login then password", Login::LoginPassword, wxS("Login"), 0},
+        {"password only", Login::Password, wxS("Login"), 0},
+        {"no login at all", Login::None, wxString(), 0},
+        {"refused", Login::Incorrect, wxS("Login"), RTE_LOGIN},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const CRouterShellOptions shell = Shell(c.login);
+        CTelnetdPeer peer(shell);
+        if (!peer.Start())
+            GTEST_SKIP() << peer.Reason();
+        CConParams p;
+        p.m_host = wxS("127.0.0.1");
+        p.m_port = static_cast<uint16_t>(peer.Port());
+        p.m_user = wxS("admin");
+        p.m_password = kPassword;
+        p.m_loginPrompt = c.loginPrompt;
+        CTelnetLink link;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(ReasonOf([&] { link.Connect(p); }), c.reason) << link.GetTranscript();
+        if (c.login == Login::LoginPassword)
+        {
+            // "router login: " matched without regard to case, no 5-second wait
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+        }
+        if (c.reason == 0)
+        {
+            EXPECT_TRUE(link.IsConnected());
+            EXPECT_EQ(link.Execute(wxS("echo ok"), 1500), "ok");
+        }
+        const std::string received = peer.ReceivedLog();
+        if (c.login == Login::Password)
+        {
+            // the user name is not sent; the password comes with one more line end
+            EXPECT_EQ(received.find("admin"), std::string::npos) << received;
+            EXPECT_EQ(received.compare(0, sizeof kPassword + 1, std::string(kPassword) + "\r\r"), 0) << received;
+        }
+        EXPECT_EQ(link.GetTranscript().find(kPassword), std::string::npos) << link.GetTranscript();
+    }
+}
+
+TEST(TelnetLinkLogin, TypedAheadPasswordNeverShowsInTheTranscript)
+{
+    // No login dialogue but a record with a password: the shell runs the password as a
+    // command and prints it back in its error.
+    const CRouterShellOptions shell = Shell(Login::None);
+    CTelnetdPeer peer(shell);
+    if (!peer.Start())
+        GTEST_SKIP() << peer.Reason();
+    CConParams p;
+    p.m_host = wxS("127.0.0.1");
+    p.m_port = static_cast<uint16_t>(peer.Port());
+    p.m_loginPrompt.clear();
+    p.m_user.clear();
+    p.m_password = kPassword;
+    CTelnetLink link;
+    link.Connect(p);
+    EXPECT_NE(peer.ReceivedLog().find(kPassword), std::string::npos);
+    const std::string t = link.GetTranscript();
+    EXPECT_EQ(t.find(kPassword), std::string::npos) << t;
+    EXPECT_NE(t.find("********"), std::string::npos) << t;
+}
+
+TEST(TelnetLinkLogin, FailureWordInTheGreetingDoesNotFailTheLogin)
+{
+    CRouterShellOptions shell = Shell();
+    shell.banner = "Last login failed from 10.0.0.9\nWelcome\n";
+    CTelnetdPeer peer(shell);
+    if (!peer.Start())
+        GTEST_SKIP() << peer.Reason();
+    CConParams p;
+    p.m_host = wxS("127.0.0.1");
+    p.m_port = static_cast<uint16_t>(peer.Port());
+    p.m_user = wxS("admin");
+    p.m_password = kPassword;
+    CTelnetLink link;
+    EXPECT_EQ(ReasonOf([&] { link.Connect(p); }), 0) << link.GetTranscript();
+}
+
+TEST(TelnetLinkLogin, SshWrongPasswordKeepsItsCode)
+{
+    CMemHostKeyStore keys;
+    CRSSHSocket::SetHostKeyStore(&keys);
+    CSshdPeer peer;
+    if (!peer.Start())
+    {
+        CRSSHSocket::SetHostKeyStore(nullptr);
+        GTEST_SKIP() << peer.Reason();
+    }
+    CConParams p;
+    p.m_host = wxS("127.0.0.1");
+    p.m_proto = CConParams::PROTO_SSH;
+    p.m_port = static_cast<uint16_t>(peer.Port());
+    p.m_user = peer.User();
+    p.m_password = wxS("wrong");
+    CTelnetLink link;
+    EXPECT_EQ(ReasonOf([&] { link.Connect(p); }), RTE_LOGIN);
+    CRSSHSocket::SetHostKeyStore(nullptr);
+}
+
+TEST(TelnetLinkHttp, RequestBeforeConnectingGoesToTheRoutersWebInterface)
+{
+    CScriptedServer web;
+    web.ExpectText("\r\n\r\n").Send("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok").Close();
+    ASSERT_TRUE(web.Start());
+    const CRouterShellOptions shell = Shell();
+    CTelnetdPeer peer(shell);
+    if (!peer.Start())
+        GTEST_SKIP() << peer.Reason();
+
+    CConParams p;
+    p.m_host = wxS("127.0.0.1");
+    p.m_port = static_cast<uint16_t>(peer.Port());
+    p.m_password = kPassword;
+    p.m_sendHttpRequest = true;
+    CTelnetLink link;
+    link.SetHttpPort(static_cast<uint16_t>(web.Port()));
+    link.Connect(p);
+    EXPECT_TRUE(link.IsConnected());
+    const std::string request = web.Received();
+    EXPECT_EQ(request.find("GET /setup.cgi?todo=debug HTTP/1.0\r\n"), 0u) << request;
+    EXPECT_NE(request.find("Content-type: text/html; charset=utf-8\r\n"), std::string::npos);
+    // admin:Pw-7seven7
+    EXPECT_NE(request.find("Authorization: Basic YWRtaW46UHctN3NldmVuNw==\r\n"), std::string::npos) << request;
+}
+
+TEST(TelnetLinkHttp, PathThatCouldSmuggleHeadersIsNotSent)
+{
+    CScriptedServer web;
+    web.ReadIdle(200).Close();
+    ASSERT_TRUE(web.Start());
+    const CRouterShellOptions shell = Shell();
+    CTelnetdPeer peer(shell);
+    if (!peer.Start())
+        GTEST_SKIP() << peer.Reason();
+    CConParams p;
+    p.m_host = wxS("127.0.0.1");
+    p.m_port = static_cast<uint16_t>(peer.Port());
+    p.m_password = kPassword;
+    p.m_sendHttpRequest = true;
+    p.m_httpRequest = wxS("/x HTTP/1.0\r\nX-Evil: 1");
+    CTelnetLink link;
+    link.SetHttpPort(static_cast<uint16_t>(web.Port()));
+    link.Connect(p);
+    EXPECT_TRUE(link.IsConnected());
+    EXPECT_EQ(web.Connections(), 0u);
+}
+
+TEST(TelnetLinkText, StripAnsiEscapes)
+{
+    const struct { std::string in, out; } cases[] = {
+        {"\x1b[0;32mabc\x1b[0m", "abc"},
+        {"router\x1b[1;31m# \x1b[m", "router# "},
+        {"keep \x1b" "x lone escape", "keep \x1b" "x lone escape"},
+        {"cut at end \x1b[12", "cut at end "},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+    {
+        std::string b = c.in;
+        int n = CTelnetLink::StripAnsiEscapes(&b[0], static_cast<int>(b.size()));
+        EXPECT_EQ(b.substr(0, static_cast<size_t>(n)), c.out);
+    }
+}
+
+TEST(PromptScanner, BlockByBlockAgreesWithTheWholeReply)
+{
+    const std::string replies[] = {
+        "cat /proc/net/dev\r\nInter-|   Receive\r\n  eth0: 1 2 3\r\nrouter# ",
+        "output # with a hash\r\nrouter# ",
+        "router#",
+        "   \r\n",
+        "echo a>b\r\na>b\r\nrouter> ",
+        "",
+        "no prompt at all\r\n",
+        "# \r\n \t",
+    };
+    std::mt19937 rng(7);
+    for (const std::string& reply : replies)
+        for (char prompt : {'#', '>'})
+        {
+            const bool whole = CPromptScanner::EndsInPrompt(reply, prompt);
+            for (int split = 0; split < 20; ++split)
+            {
+                CPromptScanner scanner(prompt);
+                size_t lines = 0;
+                for (size_t at = 0; at < reply.size();)
+                {
+                    size_t len = 1 + rng() % 7;
+                    len = std::min(len, reply.size() - at);
+                    const bool complete = scanner.Feed(reply.data() + at, len);
+                    at += len;
+                    EXPECT_EQ(complete, CPromptScanner::EndsInPrompt(reply.substr(0, at), prompt)) << reply;
+                }
+                for (char ch : reply)
+                    lines += ch == '\n';
+                EXPECT_EQ(scanner.Complete(), whole) << reply;
+                EXPECT_EQ(scanner.Lines(), lines);
+            }
+        }
+    EXPECT_TRUE(CPromptScanner::EndsInPrompt("x\r\nrouter# \r\n", '#'));
+    EXPECT_FALSE(CPromptScanner::EndsInPrompt("a#b\r\nrouter# ", '#'));
+}
