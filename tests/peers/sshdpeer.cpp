@@ -198,3 +198,9 @@ void CSshdPeer::AddFile(const std::string& routerPath, const std::string& data)
     if (Prepare())
         CRouterShellOptions::AddFile(m_dir, routerPath, data);
 }
+
+void CSshdPeer::AddCommand(const std::string& commandLine, const std::string& reply, const std::string& mode)
+{
+    if (Prepare())
+        CRouterShellOptions::AddCommand(m_dir, commandLine, reply, mode);
+}

@@ -51,6 +51,8 @@ public:
     std::string SshdLog() const;
     // A file served by "cat routerPath"; may be called before or after Start.
     void AddFile(const std::string& routerPath, const std::string& data);
+    // A fixture answer for a command line (see CRouterShellOptions::AddCommand).
+    void AddCommand(const std::string& commandLine, const std::string& reply, const std::string& mode = std::string());
 
     static const char* SshdPath() { return "/usr/sbin/sshd"; }
 

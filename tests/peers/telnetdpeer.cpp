@@ -107,3 +107,9 @@ void CTelnetdPeer::AddFile(const std::string& routerPath, const std::string& dat
     if (Prepare())
         CRouterShellOptions::AddFile(m_dir, routerPath, data);
 }
+
+void CTelnetdPeer::AddCommand(const std::string& commandLine, const std::string& reply, const std::string& mode)
+{
+    if (Prepare())
+        CRouterShellOptions::AddCommand(m_dir, commandLine, reply, mode);
+}

@@ -35,6 +35,8 @@ public:
     std::string DaemonLog() const;
     // A file served by "cat routerPath"; may be called before or after Start.
     void AddFile(const std::string& routerPath, const std::string& data);
+    // A fixture answer for a command line (see CRouterShellOptions::AddCommand).
+    void AddCommand(const std::string& commandLine, const std::string& reply, const std::string& mode = std::string());
 
     static const char* BusyboxPath() { return "/bin/busybox"; }
     static const char* InetutilsPath() { return "/usr/sbin/telnetd"; }

@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 using namespace testutil;
 using namespace std::string_literals;
@@ -76,6 +78,88 @@ std::vector<std::string> KeyOnly(const std::string& key)
 {
     return {"-o", "BatchMode=yes", "-o", "IdentitiesOnly=yes", "-o", "PreferredAuthentications=publickey",
             "-i", key};
+}
+
+// A fixture file as the shell prints it.
+std::string FixtureText(const std::string& rel)
+{
+    return Crlf(ReadFile(TestsPath("fixtures/" + rel)));
+}
+
+// The pages of a fixture file whose pages are separated by "<<MORE>>" lines.
+std::vector<std::string> FixturePages(const std::string& rel)
+{
+    std::string text = FixtureText(rel);
+    std::vector<std::string> pages;
+    const std::string mark = "<<MORE>>\r\n";
+    for (size_t at = 0;;)
+    {
+        size_t next = text.find(mark, at);
+        pages.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        if (next == std::string::npos)
+            return pages;
+        at = next + mark.size();
+    }
+}
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A raw telnet client; Until hands out the stream piece by piece.
+struct TelnetClient
+{
+    int fd;
+    std::string got;
+    explicit TelnetClient(int port) : fd(ConnectLoopback(port)) {}
+    ~TelnetClient()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    TelnetClient(const TelnetClient&) = delete;
+    TelnetClient& operator=(const TelnetClient&) = delete;
+
+    // Everything up to and including needle; what came instead, marked, when it does not come.
+    std::string Until(const std::string& needle, int timeoutMs = 3000)
+    {
+        if (!RecvUntil(fd, got, needle, timeoutMs, true))
+            return "[no " + needle + "] " + got;
+        size_t end = got.find(needle) + needle.size();
+        std::string out = got.substr(0, end);
+        got.erase(0, end);
+        return out;
+    }
+    std::string Ask(const std::string& input, const std::string& needle, int timeoutMs = 3000)
+    {
+        SendAll(fd, input);
+        return Until(needle, timeoutMs);
+    }
+};
+
+// Blocks of a telnet stream with their arrival times, until needle came.
+std::vector<std::pair<long long, std::string>> TimedBlocks(int fd, const std::string& needle, int timeoutMs)
+{
+    std::vector<std::pair<long long, std::string>> blocks;
+    std::string all;
+    long long end = NowMs() + timeoutMs;
+    while (all.find(needle) == std::string::npos && NowMs() < end)
+    {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(end - NowMs())) != 1)
+            break;
+        char buf[4096];
+        ssize_t n = recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        std::string data = AnswerTelnet(fd, std::string(buf, static_cast<size_t>(n)));
+        if (data.empty())
+            continue;
+        all += data;
+        blocks.emplace_back(NowMs(), data);
+    }
+    return blocks;
 }
 
 // Reads separate blocks until the peer closes.
@@ -267,7 +351,7 @@ TEST(InetutilsTelnetd, NegotiatesAndLogsIn)
     CRouterShellOptions opt;
     opt.login = CRouterShellOptions::Login::Password;
     opt.password = "secret";
-    opt.prompt = "DrayTek> ";
+    opt.prompt = "Vigor> ";
     CTelnetdPeer peer(opt, CTelnetdPeer::Kind::Inetutils);
     if (!peer.Start())
         GTEST_SKIP() << peer.Reason();
@@ -279,11 +363,11 @@ TEST(InetutilsTelnetd, NegotiatesAndLogsIn)
     std::string got = AnswerTelnet(c.fd, raw);
     ASSERT_TRUE(RecvUntil(c.fd, got, "Password: ", 8000, true)) << got << peer.DaemonLog();
     SendAll(c.fd, "secret\r\n");
-    ASSERT_TRUE(RecvUntil(c.fd, got, "DrayTek> ", 3000, true)) << got;
+    ASSERT_TRUE(RecvUntil(c.fd, got, "Vigor> ", 3000, true)) << got;
     got.clear();
     SendAll(c.fd, "echo hi\r\n");
-    ASSERT_TRUE(RecvUntil(c.fd, got, "DrayTek> ", 3000, true)) << got;
-    EXPECT_EQ(got, "echo hi\r\nhi\r\nDrayTek> ");
+    ASSERT_TRUE(RecvUntil(c.fd, got, "Vigor> ", 3000, true)) << got;
+    EXPECT_EQ(got, "echo hi\r\nhi\r\nVigor> ");
     EXPECT_NE(peer.ReceivedLog().find("echo hi\r"), std::string::npos) << peer.ReceivedLog();
 }
 
@@ -439,4 +523,254 @@ TEST(SshdPeer, AllMethodsOffered)
     EXPECT_EQ(ssh.Run("echo pw", &out, peer.Password()), 0) << out << peer.SshdLog();
     EXPECT_EQ(out, "pw\r\n");
     EXPECT_NE(peer.SshdLog().find("Accepted password for velmora-rt"), std::string::npos) << peer.SshdLog();
+}
+
+TEST(BusyboxTelnetd, LinuxBasics)
+{
+    CTelnetdPeer peer;
+    if (!peer.Start())
+        GTEST_SKIP() << peer.Reason();
+    TelnetClient c(peer.Port());
+    ASSERT_GE(c.fd, 0);
+    ASSERT_PRED2(EndsWith, c.Until("router# ", 5000), "router# ");
+    const std::string version = FixtureText("basic/files/proc/version");
+    const std::string slab = FixtureText("basic/files/proc/slabinfo");
+    const std::string cpu = "cpu  1013215 2906 308471 46828483 16683 0 25195 0 0 0\r\n";
+    const std::string cpu0 = "cpu0 1013215 2906 308471 46828483 16683 0 25195 0 0 0\r\n";
+    const struct
+    {
+        const char* command;
+        std::string reply;
+    } cases[] = {
+        {"sh", ""},
+        {"echo MARKER42", "MARKER42\r\n"},
+        {"echo 1 > /proc/sys/net/ipv4/route/flush", ""},
+        {"cat //proc/version", version},
+        {"cat /proc/stat|grep cpu", cpu + cpu0},
+        {"cat //proc/stat | grep cpu0", cpu0},
+        {"cat /proc/slabinfo|grep ip_dst_cache", slab.substr(slab.find("ip_dst_cache"), slab.find("arp_cache") -
+                                                                                           slab.find("ip_dst_cache"))},
+        {"cat /proc/nope|grep x", "cat: /proc/nope: No such file or directory\r\n"},
+        {"cat /etc/fstab", FixtureText("basic/files/etc/fstab")},
+        {"grep cpu0 /proc/stat", cpu0},
+    };
+    for (const auto& t : cases)
+        EXPECT_EQ(c.Ask(std::string(t.command) + "\r\n", "\r\nrouter# "), t.command + "\r\n"s + t.reply + "router# ");
+    std::string usage = c.Ask("grep\r\n", "\r\nrouter# ");
+    EXPECT_EQ(usage.find("grep\r\nBusyBox v"), 0u) << usage;
+    EXPECT_NE(usage.find("\r\nUsage: grep "), std::string::npos) << usage;
+    EXPECT_EQ(usage.find("not found"), std::string::npos) << usage;
+}
+
+TEST(BusyboxTelnetd, ChunkedRepliesKeepTheirPauses)
+{
+    CTelnetdPeer peer;
+    if (!peer.Start())
+        GTEST_SKIP() << peer.Reason();
+    peer.AddCommand("late reply", "first\nsecond\n", "delay=1100 chunks=2 pause=400");
+    TelnetClient c(peer.Port());
+    ASSERT_GE(c.fd, 0);
+    ASSERT_PRED2(EndsWith, c.Until("router# ", 5000), "router# ");
+    const std::string chunked = FixtureText("basic/files/tmp/chunked.txt");
+    const struct
+    {
+        const char* command;
+        std::string reply;
+        int delay;
+        std::vector<int> pauses; // between the groups of blocks that follow the echo
+    } cases[] = {
+        {"cat /tmp/chunked-300", chunked, 0, {300, 300, 300}},
+        {"cat /tmp/chunked-1200", chunked, 0, {1200}},
+        {"cat /tmp/chunked-2000", chunked, 0, {2000}},
+        {"late reply", "first\r\nsecond\r\n", 1100, {400}},
+    };
+    for (const auto& t : cases)
+    {
+        long long sent = NowMs();
+        SendAll(c.fd, t.command + "\r\n"s);
+        auto blocks = TimedBlocks(c.fd, "\r\nrouter# ", 5000);
+        std::string all;
+        std::vector<long long> starts; // first block of each group
+        long long last = sent;
+        for (const auto& b : blocks)
+        {
+            if (b.first - last > 150 || starts.empty())
+                starts.push_back(b.first);
+            last = b.first;
+            all += b.second;
+        }
+        EXPECT_EQ(all, t.command + "\r\n"s + t.reply + "router# ") << t.command;
+        size_t groups = t.pauses.size() + 1 + (t.delay ? 1 : 0);
+        ASSERT_EQ(starts.size(), groups) << t.command;
+        std::vector<int> gaps;
+        for (size_t i = 1; i < starts.size(); ++i)
+            gaps.push_back(static_cast<int>(starts[i] - starts[i - 1]));
+        std::vector<int> want = t.pauses;
+        if (t.delay)
+            want.insert(want.begin(), t.delay);
+        for (size_t i = 0; i < gaps.size(); ++i)
+        {
+            EXPECT_GE(gaps[i], want[i] - 50) << t.command << " gap " << i;
+            EXPECT_LT(gaps[i], want[i] + 500) << t.command << " gap " << i;
+        }
+    }
+}
+
+TEST(BusyboxTelnetd, PasswordEchoTypeAheadAndColouredPrompt)
+{
+    using Echo = CRouterShellOptions::PasswordEcho;
+    const std::string prompt = "\x1b[1;32mrouter's\xbb\x1b[0m# ";
+    const struct
+    {
+        Echo echo;
+        const char* shown;
+    } cases[] = {{Echo::None, ""}, {Echo::Plain, "s3cret"}, {Echo::Stars, "******"}};
+    for (const auto& t : cases)
+    {
+        CRouterShellOptions opt;
+        opt.login = CRouterShellOptions::Login::LoginPassword;
+        opt.password = "s3cret";
+        opt.passwordEcho = t.echo;
+        opt.prompt = prompt;
+        CTelnetdPeer peer(opt);
+        if (!peer.Start())
+            GTEST_SKIP() << peer.Reason();
+        TelnetClient c(peer.Port());
+        ASSERT_GE(c.fd, 0);
+        ASSERT_PRED2(EndsWith, c.Until("router login: ", 5000), "\r\nrouter login: ");
+        // everything typed ahead at once: read later, when each prompt asks for it
+        EXPECT_EQ(c.Ask("admin\r\ns3cret\r\necho hi\r\n", "hi\r\n" + prompt),
+                  "admin\r\nPassword: "s + t.shown + "\r\n" + prompt + "echo hi\r\nhi\r\n" + prompt);
+    }
+}
+
+TEST(BusyboxTelnetd, VigorShell)
+{
+    CRouterShellOptions opt = CRouterShellOptions::Vigor();
+    opt.password = "vpw";
+    CTelnetdPeer peer(opt);
+    if (!peer.Start())
+        GTEST_SKIP() << peer.Reason();
+    TelnetClient c(peer.Port());
+    ASSERT_GE(c.fd, 0);
+    ASSERT_PRED2(EndsWith, c.Until("Account:", 5000), "\r\nAccount:");
+    EXPECT_EQ(c.Ask("admin\r\n", "Password: "), "admin\r\nPassword: ");
+    EXPECT_EQ(c.Ask("wrong\r\n", "Account:"), "\r\n\r\nLogin failed: invalid account or password.\r\n\r\nAccount:");
+    EXPECT_EQ(c.Ask("admin\r\n", "Password: "), "admin\r\nPassword: ");
+    EXPECT_EQ(c.Ask("vpw\r\n", "Vigor> "), "\r\nVigor> ");
+
+    const struct
+    {
+        const char* command;
+        std::string reply;
+    } cases[] = {
+        {"echo 0123456789AB", "% Unknown command: echo 0123456789AB\r\n"},
+        {"sh", "% Unknown command: sh\r\n"},
+        {"sys version", FixtureText("vigor/out/sys-version.txt")},
+        {"ip dhcp status", FixtureText("vigor/out/ip-dhcp-status.txt")},
+        {"sys iface", FixtureText("vigor/out/sys-iface.txt")},
+    };
+    for (const auto& t : cases)
+        EXPECT_EQ(c.Ask(t.command + "\r\n"s, "Vigor> "), t.command + "\r\n"s + t.reply + "Vigor> ");
+    EXPECT_NE(cases[2].reply.find("Vigor"), std::string::npos);
+    EXPECT_NE(cases[3].reply.find("  WAN IP         : 203.0.113.45\r\n"), std::string::npos);
+    EXPECT_NE(cases[4].reply.find("     MAC: 02-1A-2B-3C-4D-5E\r\n"), std::string::npos);
+
+    // The pager: a page, "--- MORE ---" with the cursor back at the line start, one key.
+    const std::vector<std::string> pages = FixturePages("vigor/out/show-nat.txt");
+    ASSERT_EQ(pages.size(), 3u);
+    const std::string pager = "--- MORE ---\r", erase = std::string(12, ' ') + "\r";
+    EXPECT_EQ(c.Ask("show nat\r\n", pager), "show nat\r\n" + pages[0] + pager);
+    EXPECT_EQ(c.Ask(" ", pager), erase + pages[1] + pager);
+    EXPECT_EQ(c.Ask(" ", "Vigor> "), erase + pages[2] + "Vigor> ");
+    EXPECT_EQ(c.Ask("show nat\r\n", pager), "show nat\r\n" + pages[0] + pager);
+    EXPECT_EQ(c.Ask("q", "Vigor> "), erase + "Vigor> ");
+    EXPECT_EQ(c.Ask("exit\r\n", "\r\n"), "exit\r\n");
+    EXPECT_NE(peer.ReceivedLog().find("show nat\r  show nat\rq"), std::string::npos) << peer.ReceivedLog();
+}
+
+TEST(BusyboxTelnetd, VigorVariants)
+{
+    CRouterShellOptions opt = CRouterShellOptions::Vigor("vigor-endless");
+    opt.login = CRouterShellOptions::Login::None;
+    CTelnetdPeer endless(opt);
+    if (!endless.Start())
+        GTEST_SKIP() << endless.Reason();
+    TelnetClient c(endless.Port());
+    ASSERT_GE(c.fd, 0);
+    ASSERT_PRED2(EndsWith, c.Until("Vigor> ", 5000), "Vigor> ");
+    const std::string page = FixtureText("vigor-endless/out/show-nat.txt");
+    const std::string pager = "--- MORE --- (q)uit, (space) next page >\r";
+    const std::string erase = std::string(pager.size() - 1, ' ') + "\r";
+    EXPECT_EQ(c.Ask("show nat\r\n", pager), "show nat\r\n" + page + pager);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(c.Ask(" ", pager), erase + page + pager) << i;
+    EXPECT_EQ(c.Ask("q", "Vigor> "), erase + "Vigor> ");
+    // the base fixture answers what the variant does not
+    EXPECT_EQ(c.Ask("sys version\r\n", "Vigor> "),
+              "sys version\r\n" + FixtureText("vigor/out/sys-version.txt") + "Vigor> ");
+
+    opt.fixture = "vigor-nomac";
+    CTelnetdPeer nomac(opt);
+    ASSERT_TRUE(nomac.Start()) << nomac.Reason();
+    TelnetClient n(nomac.Port());
+    ASSERT_GE(n.fd, 0);
+    ASSERT_PRED2(EndsWith, n.Until("Vigor> ", 5000), "Vigor> ");
+    std::string iface = n.Ask("sys iface\r\n", "Vigor> ");
+    EXPECT_EQ(iface, "sys iface\r\n" + FixtureText("vigor-nomac/out/sys-iface.txt") + "Vigor> ");
+    EXPECT_EQ(iface.find("MAC"), std::string::npos);
+    EXPECT_NE(iface.find("WAN1"), std::string::npos);
+}
+
+TEST(SshdPeer, OneCommandOfAFixtureWithoutGrep)
+{
+    CRouterShellOptions opt;
+    opt.fixture = "basic-nogrep";
+    CSshdPeer peer(CSshdPeer::Auth::Password, opt);
+    if (!peer.Start())
+        GTEST_SKIP() << peer.Reason();
+    SshClient ssh(peer);
+    ssh.options = KeyOnly(peer.Ed25519Key());
+    const struct
+    {
+        const char* command;
+        std::string reply;
+    } cases[] = {
+        {"cat //proc/version", FixtureText("basic/files/proc/version")},
+        {"cat /proc/stat|grep cpu", "sh: grep: not found\r\n"},
+        {"grep", "sh: grep: not found\r\n"},
+        {"cat /tmp/chunked-300", FixtureText("basic/files/tmp/chunked.txt")},
+    };
+    for (const auto& t : cases)
+    {
+        std::string out;
+        long long start = NowMs();
+        EXPECT_EQ(ssh.Run(t.command, &out), 0) << out << peer.SshdLog();
+        EXPECT_EQ(out, t.reply) << t.command;
+        if (std::string(t.command) == "cat /tmp/chunked-300")
+        {
+            EXPECT_GE(NowMs() - start, 900);
+        }
+    }
+}
+
+TEST(SshdPeer, VigorPagerOnPseudoTerminal)
+{
+    CRouterShellOptions opt = CRouterShellOptions::Vigor();
+    opt.login = CRouterShellOptions::Login::None;
+    CSshdPeer peer(CSshdPeer::Auth::Password, opt);
+    if (!peer.Start())
+        GTEST_SKIP() << peer.Reason();
+    SshClient ssh(peer);
+    ssh.options = KeyOnly(peer.Ed25519Key());
+    ssh.options.push_back("-tt");
+    std::string out;
+    // typed ahead: two blanks for the pager, then the next commands
+    EXPECT_EQ(ssh.Run("", &out, "", "show nat\n  echo X\nexit\n"), 0) << out;
+    const std::vector<std::string> pages = FixturePages("vigor/out/show-nat.txt");
+    ASSERT_EQ(pages.size(), 3u);
+    const std::string pager = "--- MORE ---\r", erase = std::string(12, ' ') + "\r";
+    EXPECT_EQ(out, "Vigor> show nat\r\n" + pages[0] + pager + erase + pages[1] + pager + erase + pages[2] +
+                       "Vigor> echo X\r\n% Unknown command: echo X\r\nVigor> exit\r\n");
+    EXPECT_EQ(peer.ReceivedLog(), "show nat\n  echo X\nexit\n");
 }
