@@ -24,7 +24,7 @@ bool CPromptScanner::Feed(const char* block, size_t length)
             m_lastNonSpace = m_size + i;
             break;
         }
-    for (const char* p = block; (p = static_cast<const char*>(std::memchr(p, '\n', length - static_cast<size_t>(p - block))));
+    for (const char* p = block; m_countLines && (p = static_cast<const char*>(std::memchr(p, '\n', length - static_cast<size_t>(p - block))));
          ++p)
         ++m_lines;
     m_size += length;

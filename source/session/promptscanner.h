@@ -8,7 +8,8 @@
 class CPromptScanner
 {
 public:
-    explicit CPromptScanner(char prompt) : m_prompt(prompt) {}
+    // With countLines off, Lines() stays 0.
+    explicit CPromptScanner(char prompt, bool countLines = true) : m_prompt(prompt), m_countLines(countLines) {}
 
     // Takes the next block of the reply; true when the reply so far is complete.
     bool Feed(const char* block, size_t length);
@@ -20,6 +21,7 @@ public:
 
 private:
     char m_prompt;
+    bool m_countLines;
     size_t m_size = 0;
     size_t m_first = std::string::npos;
     size_t m_lastNonSpace = std::string::npos;

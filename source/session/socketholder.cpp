@@ -7,6 +7,12 @@
 
 #include <new>
 
+CSocketHolder::CSocketHolder(int proto) : m_proto(proto)
+{
+}
+
+CSocketHolder::~CSocketHolder() = default;
+
 CRTSocket& CSocketHolder::GetSocket()
 {
     if (!m_socket)

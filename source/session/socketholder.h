@@ -8,7 +8,10 @@ class CRTSocket;
 class CSocketHolder
 {
 public:
-    explicit CSocketHolder(int proto = 0) : m_proto(proto) {}
+    explicit CSocketHolder(int proto = 0);
+    ~CSocketHolder();
+    CSocketHolder(const CSocketHolder&) = delete;
+    CSocketHolder& operator=(const CSocketHolder&) = delete;
 
     void SetProto(int proto) { m_proto = proto; }
     int GetProto() const { return m_proto; }

@@ -116,8 +116,12 @@ void CTelnetLink::SendLineEnd()
 
 int CTelnetLink::StripAnsiEscapes(char* block, int length)
 {
-    int out = 0;
-    for (int i = 0; i < length; ++i)
+    // Most blocks hold no escape at all: find the first one, then compact.
+    const void* esc = std::memchr(block, 27, static_cast<size_t>(length));
+    if (!esc)
+        return length;
+    int out = static_cast<int>(static_cast<const char*>(esc) - block);
+    for (int i = out; i < length; ++i)
     {
         if (block[i] == 27 && i + 1 < length && block[i + 1] == '[')
         {
@@ -131,17 +135,37 @@ int CTelnetLink::StripAnsiEscapes(char* block, int length)
     return out;
 }
 
+void CTelnetLink::TrimTranscript(std::string& t)
+{
+    // Drop whole lines from the front until the text fits, at most 100 of them; when that
+    // is not enough, drop everything. Done with one search and one erase.
+    if (t.size() <= kTranscriptMax)
+        return;
+    const size_t nl = t.find('\n', t.size() - kTranscriptMax - 1);
+    if (nl == std::string::npos)
+    {
+        t.clear();
+        return;
+    }
+    // Is that newline among the first 100?
+    int lines = 0;
+    for (const char* p = t.data(); lines <= kTranscriptTrimLines;)
+    {
+        p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(t.data() + nl + 1 - p)));
+        if (!p)
+            break;
+        ++lines;
+        ++p;
+    }
+    if (lines > kTranscriptTrimLines)
+        t.clear();
+    else
+        t.erase(0, nl + 1);
+}
+
 void CTelnetLink::AppendTranscript(const char* block, size_t length)
 {
-    for (int i = 0; i < kTranscriptTrimLines && m_transcript.size() > kTranscriptMax; ++i)
-    {
-        size_t nl = m_transcript.find('\n');
-        if (nl == std::string::npos)
-            break;
-        m_transcript.erase(0, nl + 1);
-    }
-    if (m_transcript.size() > kTranscriptMax)
-        m_transcript.clear();
+    TrimTranscript(m_transcript);
 
     size_t longest = 0;
     for (const std::string& s : m_secrets)
@@ -178,7 +202,7 @@ std::string CTelnetLink::ReadUntilPrompt(int maxLines, int timeoutMs)
 {
     CRTSocket& s = OpenSocket();
     std::string result;
-    CPromptScanner scanner(m_prompt);
+    CPromptScanner scanner(m_prompt, maxLines != -1);
     char buf[4096];
     while (s.IsConnected())
     {

@@ -30,6 +30,9 @@ public:
 
     // Removes ESC '[' ... letter sequences in place; returns the new length.
     static int StripAnsiEscapes(char* block, int length);
+    // Makes room before a block is added: whole lines go from the front until at most
+    // 4096 bytes are left (no more than 100 lines); otherwise the text is cleared.
+    static void TrimTranscript(std::string& transcript);
 
 private:
     std::string ReadUntilPrompt(int maxLines, int timeoutMs);

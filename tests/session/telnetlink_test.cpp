@@ -391,3 +391,35 @@ TEST(PromptScanner, BlockByBlockAgreesWithTheWholeReply)
     EXPECT_TRUE(CPromptScanner::EndsInPrompt("x\r\nrouter# \r\n", '#'));
     EXPECT_FALSE(CPromptScanner::EndsInPrompt("a#b\r\nrouter# ", '#'));
 }
+
+TEST(TelnetLinkText, TranscriptTrimmingDropsLinesFromTheFront)
+{
+    // What the trimming must give: drop the first line while too long, at most 100 times.
+    auto reference = [](std::string t) {
+        for (int i = 0; i < 100 && t.size() > 4096; ++i)
+        {
+            size_t nl = t.find('\n');
+            if (nl == std::string::npos)
+                break;
+            t.erase(0, nl + 1);
+        }
+        if (t.size() > 4096)
+            t.clear();
+        return t;
+    };
+    std::mt19937 rng(11);
+    for (int round = 0; round < 300; ++round)
+    {
+        std::string t;
+        const size_t size = rng() % 9000;
+        const unsigned lineLen = 1 + rng() % (round % 3 == 0 ? 200 : 30);
+        for (size_t i = 0; i < size; ++i)
+            t.push_back(rng() % lineLen == 0 ? '\n' : 'x');
+        std::string trimmed = t;
+        CTelnetLink::TrimTranscript(trimmed);
+        ASSERT_EQ(trimmed, reference(t)) << "size " << size << " line length " << lineLen;
+    }
+    std::string exact(4096, 'y');
+    CTelnetLink::TrimTranscript(exact);
+    EXPECT_EQ(exact.size(), 4096u);
+}
