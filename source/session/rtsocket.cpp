@@ -83,6 +83,9 @@ int CRTSocket::Recv(char* buffer, int size)
         CheckError(LastSocketError());
         return 0;
     }
+    // The peer closed: the session is over, later calls must not count on it.
+    if (n == 0 && size > 0)
+        m_connected = false;
     return static_cast<int>(n);
 }
 
