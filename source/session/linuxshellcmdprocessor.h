@@ -2,7 +2,12 @@
 
 #include "session/shellcmdprocessor.h"
 
+#include <wx/string.h>
+
 #include <cstdint>
+#include <string>
+
+class CCommandResult;
 
 // Serves the requests on routers whose firmware is Linux with a busybox-like shell.
 class CLinuxShellCmdProcessor : public CShellCmdProcessor
@@ -19,7 +24,21 @@ public:
 
     bool HasGrep() const { return m_grep; }
 
+    // The "conlist" document of a /proc/net/ip_conntrack text.
+    static std::string BuildConnectionList(const std::string& table);
+
 private:
+    // Runs each non-blank line with a pause after it; the outputs joined.
+    std::string RunScript(const wxString& script);
+    static wxString GetStartupScript() { return wxString(); }
+
+    bool MeasureCpu(CCommandResult& result);
+    bool InterfaceCounters(CCommandResult& result);
+    bool ArpTable(CCommandResult& result);
+    bool WanAddress(CCommandResult& result);
+    bool RouterAddress(CCommandResult& result);
+    void NatTimeouts(CCommandResult& result);
+
     bool m_grep;
     uint64_t m_prevCpu[4];
     uint64_t m_prevTotal;
