@@ -7,7 +7,7 @@
 #include "session/linkevents.h"
 #include "session/requestdispatcher.h"
 #include "session/routertext.h"
-#include "session/rtexception.h"
+#include "core/rtexception.h"
 #include "session/telnetlink.h"
 
 #include <wx/event.h>

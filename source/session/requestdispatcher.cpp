@@ -8,7 +8,7 @@
 #include "session/ilink.h"
 #include "session/linkevents.h"
 #include "session/routertext.h"
-#include "session/rtexception.h"
+#include "core/rtexception.h"
 #include "session/shellcmdprocessor.h"
 #include "session/wirelesshw.h"
 

@@ -4,7 +4,7 @@
 #include "platform/sockets.h"
 #include "session/memhostkeystore.h"
 #include "session/routertext.h"
-#include "session/rtexception.h"
+#include "core/rtexception.h"
 
 #include <wx/intl.h>
 

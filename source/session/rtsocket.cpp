@@ -1,7 +1,7 @@
 #include "session/rtsocket.h"
 
 #include "platform/sockets.h"
-#include "session/rtexception.h"
+#include "core/rtexception.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

@@ -3,7 +3,7 @@
 #include "core/conparams.h"
 #include "session/rsshsocket.h"
 #include "session/rtelnetsocket.h"
-#include "session/rtexception.h"
+#include "core/rtexception.h"
 
 #include <new>
 

@@ -5,7 +5,7 @@
 #include "platform/httpget.h"
 #include "session/promptscanner.h"
 #include "session/routertext.h"
-#include "session/rtexception.h"
+#include "core/rtexception.h"
 #include "session/rtsocket.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "session/ilink.h"
 #include "session/routertext.h"
-#include "session/rtexception.h"
+#include "core/rtexception.h"
 
 #include <functional>
 #include <map>

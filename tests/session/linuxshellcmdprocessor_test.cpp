@@ -1,12 +1,12 @@
 #include "core/xmldoc.h"
-#include "peers/testutil.h"
+#include "linuxfixture.h"
 #include "session/command.h"
 #include "session/commandcode.h"
 #include "session/commandresult.h"
 #include "session/ilink.h"
 #include "session/linuxshellcmdprocessor.h"
 #include "session/routertext.h"
-#include "session/rtexception.h"
+#include "core/rtexception.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+using namespace linuxfixture;
 
 namespace
 {
@@ -89,33 +91,6 @@ private:
     std::vector<std::string> m_sent;
     std::vector<int> m_timeouts;
 };
-
-// A file's text as the link hands it over: CR LF line ends, the line end of the echo in
-// front, the last line end cut off with the prompt.
-std::string AsRead(const std::string& data)
-{
-    std::string out = "\r\n";
-    for (const char c : data)
-    {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    if (out.size() >= 4 && out.compare(out.size() - 2, 2, "\r\n") == 0)
-        out.erase(out.size() - 2);
-    return out;
-}
-
-std::string Fixture(const std::string& folder, const std::string& rel)
-{
-    return testutil::ReadFile(testutil::TestsPath("fixtures/" + folder + "/" + rel));
-}
-
-// A router file of a fixture as read over the link.
-std::string RouterFile(const std::string& folder, const std::string& path)
-{
-    return AsRead(Fixture(folder, "files" + path));
-}
 
 // The first n lines of data.
 std::string HeadLines(const std::string& data, int n)

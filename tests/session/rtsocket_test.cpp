@@ -3,7 +3,7 @@
 #include "platform/sockets.h"
 #include "session/routertext.h"
 #include "session/rtelnetsocket.h"
-#include "session/rtexception.h"
+#include "core/rtexception.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/rtexception.h"
+#include "core/rtexception.h"
 #include "session/rtsocket.h"
 
 #include <functional>

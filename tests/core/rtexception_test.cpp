@@ -1,4 +1,4 @@
-#include "session/rtexception.h"
+#include "core/rtexception.h"
 
 #include <gtest/gtest.h>
 
