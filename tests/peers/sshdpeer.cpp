@@ -60,6 +60,8 @@ bool CSshdPeer::Prepare()
         return true;
     if (access(SshdPath(), X_OK) != 0 || access(kKeygen, X_OK) != 0)
         return Fail("openssh-server not installed");
+    if (m_machineShell && access(BusyboxPath(), X_OK) != 0)
+        return Fail(std::string(BusyboxPath()) + " not installed");
     if (geteuid() != 0)
         return Fail("the SSH peer needs root (sshd switches to the test user)");
     if (!TestUserExists(&m_reason))
@@ -79,11 +81,33 @@ bool CSshdPeer::Prepare()
     // A link named apart from sshd: PAM then uses its "other" service, which has no
     // motd or login-uid modules.
     symlink(SshdPath(), (m_dir + "/velmora-sshd").c_str());
-    std::string wrapper = m_shell.Install(m_dir, &m_reason);
+    std::string wrapper = m_machineShell ? InstallMachineShell() : m_shell.Install(m_dir, &m_reason);
     if (wrapper.empty())
         return false;
     m_wrapper = wrapper;
     return true;
+}
+
+void CSshdPeer::UseMachineShell()
+{
+    m_machineShell = true;
+    if (!m_wrapper.empty())
+        m_wrapper = InstallMachineShell();
+}
+
+std::string CSshdPeer::InstallMachineShell()
+{
+    // sshd has switched to the test user already; the script refuses to run as root.
+    std::string path = m_dir + "/machineshell.sh";
+    testutil::WriteFile(path,
+                        "#!/bin/sh\n"
+                        "# This machine's busybox shell for read-only checks; never as root.\n"
+                        "[ \"$(id -u)\" = 0 ] && exit 1\n"
+                        "cd / || exit 1\n"
+                        "exec /usr/bin/env -i PATH=/usr/bin:/bin HOME=/ TERM=vt100 PS1='# ' " +
+                            std::string(BusyboxPath()) + " sh -i\n",
+                        0755);
+    return path;
 }
 
 std::string CSshdPeer::Config() const
@@ -195,12 +219,12 @@ std::string CSshdPeer::SshdLog() const
 
 void CSshdPeer::AddFile(const std::string& routerPath, const std::string& data)
 {
-    if (Prepare())
+    if (!m_machineShell && Prepare())
         CRouterShellOptions::AddFile(m_dir, routerPath, data);
 }
 
 void CSshdPeer::AddCommand(const std::string& commandLine, const std::string& reply, const std::string& mode)
 {
-    if (Prepare())
+    if (!m_machineShell && Prepare())
         CRouterShellOptions::AddCommand(m_dir, commandLine, reply, mode);
 }

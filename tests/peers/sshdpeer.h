@@ -7,7 +7,8 @@
 
 // A real OpenSSH server on 127.0.0.1 (/usr/sbin/sshd -D -e -f <generated config>)
 // with its own host keys and user keys in a temp folder. The test user logs in and
-// gets the scripted router shell (ForceCommand). Needs root and the test user.
+// gets the scripted router shell (ForceCommand), or with UseMachineShell this
+// machine's own busybox shell. Needs root and the test user.
 class CSshdPeer
 {
 public:
@@ -28,6 +29,12 @@ public:
     // Reason() when sshd, root or the test user is missing or sshd does not come up.
     bool Start();
     void Stop();
+    // Serves this machine's busybox shell (interactive, prompt "# ", a clean environment)
+    // to the unprivileged test user instead of the scripted router shell, for read-only
+    // checks against the real kernel. Takes effect from the next Start; AddFile and
+    // AddCommand then do nothing. The shell runs real commands: send it nothing that
+    // changes the machine.
+    void UseMachineShell();
     // New host keys, then a restart on the same port.
     bool RegenerateHostKeys();
     const std::string& Reason() const { return m_reason; }
@@ -55,9 +62,11 @@ public:
     void AddCommand(const std::string& commandLine, const std::string& reply, const std::string& mode = std::string());
 
     static const char* SshdPath() { return "/usr/sbin/sshd"; }
+    static const char* BusyboxPath() { return "/bin/busybox"; }
 
 private:
     bool Prepare();
+    std::string InstallMachineShell();
     bool MakeHostKeys();
     bool Launch();
     bool Fail(const std::string& why);
@@ -65,6 +74,7 @@ private:
 
     Auth m_auth;
     CRouterShellOptions m_shell;
+    bool m_machineShell = false;
     std::string m_dir;
     std::string m_wrapper;
     std::string m_reason;
