@@ -37,15 +37,19 @@ wxString RunCommand(const std::vector<std::string>& argv)
     std::string output;
     if (RunAndCapture(argv, &output, COMMAND_TIMEOUT_MS, g_commandIdle) < 0 && output.empty())
         return wxString();
+    // Lines without their ends, joined with line feeds.
     std::string joined;
-    for (const std::string& line : SplitLines(output))
+    size_t start = 0;
+    while (start < output.size())
     {
-        std::string l = line;
-        if (!l.empty() && l.back() == '\r')
-            l.pop_back();
-        if (!joined.empty())
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos)
+            end = output.size();
+        size_t stop = end > start && output[end - 1] == '\r' ? end - 1 : end;
+        if (start > 0)
             joined += '\n';
-        joined += l;
+        joined.append(output, start, stop - start);
+        start = end + 1;
     }
     return FromSystemText(joined);
 }

@@ -108,7 +108,18 @@ int RunAndCapture(const std::vector<std::string>& argv, std::string* output, int
     for (;;)
     {
         if (idle)
-            idle();
+        {
+            try
+            {
+                idle();
+            }
+            catch (...)
+            {
+                close(fds[0]);
+                Reap(pid, deadline, true);
+                throw;
+            }
+        }
         int left = LeftMs(deadline);
         if (left == 0)
         {
