@@ -423,3 +423,58 @@ TEST(TelnetLinkText, TranscriptTrimmingDropsLinesFromTheFront)
     CTelnetLink::TrimTranscript(exact);
     EXPECT_EQ(exact.size(), 4096u);
 }
+
+TEST_P(LinkTest, SlowChunkedRepliesAreReadWholeWhileThePausesStayUnderTheTimeOut)
+{
+    const CRouterShellOptions shell = Shell();
+    Router router(Ssh(), shell);
+    START_OR_SKIP(router);
+    CTelnetLink link;
+    link.Connect(router.Params(shell));
+    std::string whole;
+    for (int i = 1; i <= 8; ++i)
+        whole += "\r\nchunked reply line " + std::to_string(i) + " of 8";
+    EXPECT_EQ(link.ReadFile(wxS("/tmp/chunked-300")), whole);
+    EXPECT_EQ(link.ReadFile(wxS("/tmp/chunked-1200")), whole);
+    // a pause longer than the 1500 ms time-out ends the read with the first part
+    const std::string first = link.ReadFile(wxS("/tmp/chunked-2000"));
+    EXPECT_EQ(first, whole.substr(0, whole.find("\r\nchunked reply line 5")));
+}
+
+TEST(TelnetLinkLogin, ColouredPromptIsLearnedAndEscapesNeverReachTheReply)
+{
+    CRouterShellOptions shell = Shell(Login::LoginPassword, "\x1b[1;32mrouter\x1b[0m:\x1b[1;34m~\x1b[0m# ");
+    CTelnetdPeer peer(shell);
+    if (!peer.Start())
+        GTEST_SKIP() << peer.Reason();
+    CConParams p;
+    p.m_host = wxS("127.0.0.1");
+    p.m_port = static_cast<uint16_t>(peer.Port());
+    p.m_password = kPassword;
+    CTelnetLink link;
+    link.Connect(p);
+    EXPECT_EQ(link.GetPromptChar(), '#');
+    EXPECT_EQ(link.Execute(wxS("echo coloured"), 1500), "coloured");
+    EXPECT_EQ(link.GetTranscript().find('\x1b'), std::string::npos);
+    EXPECT_NE(link.GetTranscript().find("router:~# "), std::string::npos);
+}
+
+TEST(TelnetLinkLogin, EchoedPasswordIsMaskedInTheTranscript)
+{
+    for (auto echo : {CRouterShellOptions::PasswordEcho::Plain, CRouterShellOptions::PasswordEcho::Stars})
+    {
+        CRouterShellOptions shell = Shell();
+        shell.passwordEcho = echo;
+        CTelnetdPeer peer(shell);
+        if (!peer.Start())
+            GTEST_SKIP() << peer.Reason();
+        CConParams p;
+        p.m_host = wxS("127.0.0.1");
+        p.m_port = static_cast<uint16_t>(peer.Port());
+        p.m_password = kPassword;
+        CTelnetLink link;
+        link.Connect(p);
+        EXPECT_TRUE(link.IsConnected());
+        EXPECT_EQ(link.GetTranscript().find(kPassword), std::string::npos) << link.GetTranscript();
+    }
+}
