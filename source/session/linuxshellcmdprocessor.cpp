@@ -129,6 +129,10 @@ void AppendEscaped(std::string& out, std::string_view value)
     }
 }
 
+// Tokens at blanks, tabs, CR and LF; the first rule that fits a token applies: the
+// protocol (the first token without "0x"; the token index restarts there), the state
+// (upper case), the time-out (a number at index 2), then src=, dst=, sport= and dport=
+// (the original direction only). Ends once dport is known.
 void ParseConnLine(std::string_view line, ConnFields& f)
 {
     const size_t n = line.size();

@@ -382,8 +382,14 @@ TEST(LinuxProcessorOnThisMachine, ReadOnlyRequestsMatchProc)
     EXPECT_TRUE(arp.handled);
     EXPECT_EQ(Column(arp.result.m_xml, "arp", "mac"), ArpMacs(testutil::ReadFile("/proc/net/arp")));
 
-    // Jiffies of all processors between two samples: at most the time since the first.
-    const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+    // Clock ticks of all processors between two samples: at most the time since the first.
+    const long hz = sysconf(_SC_CLK_TCK);
+    long cpus = 0;
+    {
+        std::istringstream stat(testutil::ReadFile("/proc/stat"));
+        for (std::string line; std::getline(stat, line);)
+            cpus += line.compare(0, 3, "cpu") == 0 && line.size() > 3 && line[3] >= '0' && line[3] <= '9';
+    }
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 2; ++i)
     {
@@ -394,6 +400,6 @@ TEST(LinuxProcessorOnThisMachine, ReadOnlyRequestsMatchProc)
         EXPECT_GE(cpu.result.m_value, 1);
         EXPECT_GE(cpu.result.m_value2, 0);
         EXPECT_LE(cpu.result.m_value2, cpu.result.m_value);
-        EXPECT_LE(cpu.result.m_value, (ms / 10 + 2) * cpus) << ms << " ms";
+        EXPECT_LE(cpu.result.m_value, (ms * hz / 1000 + 2) * cpus) << ms << " ms";
     }
 }

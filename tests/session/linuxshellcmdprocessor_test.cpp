@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <random>
 #include <map>
 #include <string>
 #include <vector>
@@ -63,6 +65,7 @@ public:
 
     bool m_connected = true;
     bool m_exitEndsSession = false;
+    std::function<std::string()> m_other; // the reply to keys without one of their own
 
 private:
     std::string Answer(const std::string& key, int timeoutMs)
@@ -78,7 +81,7 @@ private:
         }
         auto it = m_replies.find(key);
         if (it == m_replies.end())
-            return std::string();
+            return m_other ? m_other() : std::string();
         std::vector<std::string>& r = it->second;
         const std::string reply = r.front();
         if (r.size() > 1)
@@ -762,5 +765,46 @@ TEST(LinuxProcessor, DestructorLeavesTheShellAndNeverThrows)
                 link.Fail("exit");
         }
         EXPECT_EQ(link.Sent(), c.sent);
+    }
+}
+
+TEST(LinuxProcessor, GarbageFromTheRouterNeverBreaksAnything)
+{
+    // Bytes of every value, with the words and separators the readers look for.
+    static const char* const words[] = {"\r\n", "\n", " ", "\t", ":", "|", "src=", "dport=", "0x", "cpu ",
+                                        "MemTotal", "MemFree", "ip_conntrack", "ip_dst_cache", "addr:", "face",
+                                        "bytes", "Iface", "Destination", "00000000", "HW address", "IP address",
+                                        "eth0", "br0", "BogoMIPS", "00:11:22:33:44:55", "&<\"'>"};
+    std::mt19937 rng(20240607);
+    auto garbage = [&] {
+        std::string s;
+        const size_t parts = rng() % 300;
+        for (size_t i = 0; i < parts; ++i)
+        {
+            if (rng() % 3 == 0)
+                s += words[rng() % std::size(words)];
+            else
+                s += static_cast<char>(rng() % 256);
+        }
+        return s;
+    };
+    const int codes[] = {CMD_NAT_MAX,  CMD_NAT_USED,  CMD_MEM_TOTAL, CMD_MEM_USED,    CMD_ROUTE_MAX, CMD_ROUTE_USED,
+                         CMD_CPU_USAGE, CMD_CONN_LIST, CMD_IF_STATS,  CMD_ARP_TABLE,   CMD_IFCONFIG,  CMD_ROUTE_TABLE,
+                         CMD_WAN_IP,   CMD_ROUTER_MAC, CMD_NF_TIMEOUTS, CMD_KERNEL_VERSION, CMD_PROCESS_LIST};
+    for (int round = 0; round < 60; ++round)
+    {
+        CTableLink link;
+        link.m_other = garbage;
+        CLinuxShellCmdProcessor p(link);
+        for (const int code : codes)
+        {
+            const Outcome o = Ask(p, code);
+            EXPECT_EQ(o.result.m_code, code);
+            if (!o.result.m_xml.empty())
+            {
+                CXMLDoc doc;
+                EXPECT_TRUE(doc.Parse(o.result.m_xml)) << doc.GetError();
+            }
+        }
     }
 }
