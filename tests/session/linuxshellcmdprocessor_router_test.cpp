@@ -184,14 +184,16 @@ TEST_P(LinuxRouterTest, MainRequests)
         {CMD_NAT_MAX, e.natMax}, {CMD_NAT_USED, e.natUsed}, {CMD_MEM_TOTAL, e.memTotal},
         {CMD_MEM_USED, e.memUsed}, {CMD_ROUTE_MAX, e.routeMax}, {CMD_ROUTE_USED, e.routeUsed},
     };
+    std::map<int, std::string> texts;
     for (const auto& n : numbers)
     {
         const Served s = Serve(*p, n.code);
         EXPECT_TRUE(s.handled) << n.code;
         EXPECT_EQ(s.result.m_value, n.value) << n.code;
+        texts[n.code] = s.result.m_text;
     }
-    EXPECT_EQ(Serve(*p, CMD_NAT_USED).result.m_text, RouterFile(files, "/proc/slabinfo"));
-    EXPECT_EQ(Serve(*p, CMD_MEM_TOTAL).result.m_text, RouterFile(files, "/proc/meminfo"));
+    EXPECT_EQ(texts[CMD_NAT_USED], RouterFile(files, "/proc/slabinfo"));
+    EXPECT_EQ(texts[CMD_MEM_TOTAL], RouterFile(files, "/proc/meminfo"));
 
     // A fixture's counters stand still.
     for (int i = 0; i < 2; ++i)
