@@ -26,7 +26,7 @@ bool ReadSettingsFile(const std::string& path, std::string& data)
     data.clear();
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return errno == ENOENT;
+        return errno == ENOENT || errno == ENOTDIR; // not there (yet)
     int err = 0;
     struct stat st;
     if (fstat(fd, &st) != 0)

@@ -161,6 +161,24 @@ TEST_F(SettingsFile, AnUnreadableUserFileIsNeverOverwritten)
     EXPECT_FALSE(none.GetError().empty());
 }
 
+TEST_F(SettingsFile, AFailedSaveIsReportedAndRetriedWithTheNextWrite)
+{
+    ASSERT_TRUE(MakeFolders(m_dir + "/home", 0700));
+    testutil::WriteFile(m_dir + "/home/tovin", "a file where the folder should be");
+    CSettingsFile f(m_user, "");
+    ASSERT_TRUE(f.IsOk());
+    EXPECT_FALSE(f.Write("velmora/user", wxS("first")));
+    EXPECT_NE(f.GetError().Find("tovin"), wxNOT_FOUND) << f.GetError();
+    EXPECT_EQ(testutil::ReadFile(m_dir + "/home/tovin"), "a file where the folder should be");
+
+    unlink((m_dir + "/home/tovin").c_str());
+    ASSERT_TRUE(f.Write("velmora/ip", wxS("second"))) << f.GetError();
+    CSettingsFile again(m_user, "");
+    wxString v;
+    ASSERT_TRUE(again.Read("velmora/user", v));
+    EXPECT_EQ(v, wxString("first"));
+}
+
 TEST_F(SettingsFile, TextThatIsNotUtf8AndForeignLinesSurviveASave)
 {
     ASSERT_TRUE(MakeFolders(FolderOf(m_user), 0700));
