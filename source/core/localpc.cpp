@@ -7,6 +7,7 @@
 #include "platform/tcplisteners.h"
 #include "platform/xdgautostart.h"
 
+#include <cstdio>
 #include <set>
 #include <utility>
 
@@ -81,6 +82,27 @@ std::vector<std::string> GetLocalIPs()
     for (const CNetAdapter& a : ListEthernetAdapters())
         if (!a.m_ipv4.empty() && a.m_ipv4.front().ip != 0)
             out.push_back(FormatIPv4(a.m_ipv4.front().ip));
+    return out;
+}
+
+std::vector<CMACEntry> GetLocalMACs()
+{
+    std::vector<CMACEntry> out;
+    for (const CNetAdapter& a : ListEthernetAdapters())
+    {
+        if (a.m_ipv4.empty() || a.m_ipv4.front().ip == 0 || a.m_hwAddress.size() != 6)
+            continue;
+        CMACEntry e(true);
+        for (uint8_t b : a.m_hwAddress)
+        {
+            char pair[4];
+            std::snprintf(pair, sizeof pair, "%2.2X", b);
+            if (!e.m_mac.empty())
+                e.m_mac += ':';
+            e.m_mac += pair;
+        }
+        out.push_back(e);
+    }
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/listeningprogram.h"
+#include "core/macentry.h"
 
 #include <wx/string.h>
 
@@ -16,6 +17,9 @@
 std::string GetDefaultGateway();
 // The first IPv4 address of every Ethernet adapter that has one.
 std::vector<std::string> GetLocalIPs();
+// The hardware address ("%2.2X" pairs joined by ':') of every Ethernet adapter that has
+// an IPv4 address and a 6-byte hardware address; all hours allowed, scheduling off.
+std::vector<CMACEntry> GetLocalMACs();
 // The first local IPv4 address (adapters in order, each adapter's addresses in order)
 // whose network, by its netmask, holds routerAddress; empty when none does or
 // routerAddress is not a dotted IPv4 address.

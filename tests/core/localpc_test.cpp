@@ -170,12 +170,16 @@ TEST_F(LocalPCNamespace, AdaptersGatewayAndLocalAddresses)
         r.Add({"gateway", GetDefaultGateway()});
         for (const std::string& ip : GetLocalIPs())
             r.Add({"ip", ip});
+        for (const CMACEntry& m : GetLocalMACs())
+            r.Add({"mac", m.m_mac, m.m_schedEnabled ? "scheduled" : "always", std::to_string(m.m_schedule.count())});
         for (const char* router : ROUTERS)
             r.Add({"ipfor", router, Narrow(GetLocalIPFor(wxString::FromUTF8(router)))});
     });
 
     EXPECT_EQ(Select(records, "gateway"), (std::vector<std::vector<std::string>>{{"192.168.77.1"}}));
     EXPECT_EQ(Select(records, "ip"), (std::vector<std::vector<std::string>>{{"10.20.0.5"}, {"192.168.77.10"}}));
+    EXPECT_EQ(Select(records, "mac"), (std::vector<std::vector<std::string>>{{"02:00:00:0A:00:01", "always", "168"},
+                                                                             {"02:00:00:0B:00:01", "always", "168"}}));
     const std::map<std::string, std::string> want = {
         {"192.168.77.1", "192.168.77.10"}, {"192.168.77.254", "192.168.77.10"},
         {"10.20.200.1", "10.20.0.5"},      {"10.30.0.1", "10.30.0.7"},
@@ -199,6 +203,7 @@ TEST_F(LocalPCNamespace, NoEthernetAdapterGivesEmptyResults)
             Report r;
             r.Add({"gateway", GetDefaultGateway()});
             r.Add({"ips", std::to_string(GetLocalIPs().size())});
+            r.Add({"macs", std::to_string(GetLocalMACs().size())});
             r.Add({"ipfor", Narrow(GetLocalIPFor(wxS("127.0.0.1")))});
             return r.Text();
         },
@@ -206,7 +211,7 @@ TEST_F(LocalPCNamespace, NoEthernetAdapterGivesEmptyResults)
         << error;
     std::vector<std::vector<std::string>> records;
     ASSERT_TRUE(Report::Parse(reply, &records));
-    EXPECT_EQ(records, (std::vector<std::vector<std::string>>{{"gateway", ""}, {"ips", "0"}, {"ipfor", ""}}));
+    EXPECT_EQ(records, (std::vector<std::vector<std::string>>{{"gateway", ""}, {"ips", "0"}, {"macs", "0"}, {"ipfor", ""}}));
 }
 
 TEST_F(LocalPCNamespace, ListeningSocketsOfThisTestAreFoundWithTheirProgram)
@@ -282,11 +287,13 @@ TEST_F(LocalPCNamespace, OnlyOneCommandRunsAtATime)
     auto records = InNamespace([](Report& r) {
         int nested = 0;
         SetCommandIdleHandler([&] {
-            if (nested++ == 0)
+            if (nested++ != 0)
+                return;
+            for (auto command : {&GetIpconfigOutput, &GetRoutePrintOutput})
             {
                 try
                 {
-                    GetRoutePrintOutput();
+                    command();
                     r.Add({"nested", "ran"});
                 }
                 catch (const CRTException& e)
@@ -311,6 +318,7 @@ TEST_F(LocalPCNamespace, OnlyOneCommandRunsAtATime)
         r.Add({"after", GetRoutePrintOutput().empty() ? "empty" : "output"});
     });
     EXPECT_EQ(records, (std::vector<std::vector<std::string>>{{"nested", "refused", std::to_string(RTE_SOCKET)},
+                                                               {"nested", "refused", std::to_string(RTE_SOCKET)},
                                                                {"first", "output"},
                                                                {"failing", "threw"},
                                                                {"after", "output"}}));
