@@ -386,6 +386,12 @@ std::string CTelnetLink::Execute(const wxString& command, int timeoutMs)
     size_t cr = text.rfind('\r');
     if (cr != std::string::npos)
         text.erase(cr);
+    else if (CPromptScanner::EndsInPrompt(text, m_prompt))
+    {
+        // Nothing was printed: what is left is the prompt line alone.
+        size_t nl = text.rfind('\n');
+        text.erase(nl == std::string::npos ? 0 : nl);
+    }
     return text;
 }
 

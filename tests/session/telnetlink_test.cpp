@@ -124,6 +124,8 @@ TEST_P(LinkTest, LogsInRunsCommandsAndReadsFiles)
     EXPECT_EQ(link.ReadFile(wxS("/proc/version")), "\r\nLinux version 2.4.20 (gcc version 3.3.2)");
     EXPECT_EQ(link.ReadFile(wxS("/proc/missing")), "");
     EXPECT_EQ(link.Execute(wxS("echo again"), 1500), lead + "again");
+    // a command that prints nothing gives nothing, not the prompt line
+    EXPECT_EQ(link.Execute(wxS("echo 1 > /proc/sys/net/ipv4/route/flush"), 1500), "");
 
     link.Disconnect();
     EXPECT_FALSE(link.IsConnected());
