@@ -20,14 +20,14 @@ public:
     static constexpr const char* kRawUri = "http://xml.resource.org/profiles/syslog/RAW";
     static constexpr const char* kCookedUri = "http://xml.resource.org/profiles/syslog/COOKED";
 
-    static const uint32_t kWindow = 32768;          // receive window offered per channel
-    static const size_t kMaxHeaderLine = 128;
-    static const size_t kMaxMessage = 65536;        // a reassembled channel 0 or COOKED message
-    static const size_t kMaxChannels = 16;          // open profile channels per session
-    static const size_t kMaxOpenAnswers = 8;        // RAW answers in progress at once
-    static const size_t kMaxMimeHeaders = 1024;
-    static const size_t kMaxOutput = 256 * 1024;    // unsent bytes, window-blocked ones included
-    static const uint32_t kMaxFramePayload = 4096;  // payload of the frames this side sends
+    static constexpr uint32_t kWindow = 32768;          // receive window offered per channel
+    static constexpr size_t kMaxHeaderLine = 128;
+    static constexpr size_t kMaxMessage = 65536;        // a reassembled channel 0 or COOKED message
+    static constexpr size_t kMaxChannels = 16;          // open profile channels per session
+    static constexpr size_t kMaxOpenAnswers = 8;        // RAW answers in progress at once
+    static constexpr size_t kMaxMimeHeaders = 1024;
+    static constexpr size_t kMaxOutput = 256 * 1024;    // unsent bytes, window-blocked ones included
+    static constexpr uint32_t kMaxFramePayload = 4096;  // payload of the frames this side sends
 
     // sender: the connection's source, copied into every message; maxEntry: longest
     // syslog entry kept (longer ones are cut and flagged).

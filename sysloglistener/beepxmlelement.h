@@ -29,6 +29,6 @@ public:
     // Escapes text for use inside an attribute value or character data.
     static std::string Escape(std::string_view text);
 
-    static const int kMaxDepth = 8;
-    static const size_t kMaxElements = 256;
+    static constexpr int kMaxDepth = 8;
+    static constexpr size_t kMaxElements = 256;
 };

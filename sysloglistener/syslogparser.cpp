@@ -68,8 +68,8 @@ bool SplitTag(std::string_view s, bool atTokenEnd, CSysLogMessage& msg)
 {
     const std::string_view t = Token(s);
     const size_t colon = t.find(':');
-    if (colon != std::string_view::npos && (!atTokenEnd || colon + 1 == t.size() ||
-                                            t.find_first_not_of(':', colon) == std::string_view::npos))
+    if (colon != std::string_view::npos &&
+        (!atTokenEnd || t.find_first_not_of(':', colon) == std::string_view::npos))
     {
         const std::string_view tag = t.substr(0, colon);
         if (IsPlausibleTag(tag))

@@ -7,6 +7,8 @@
 
 #include "peers/testutil.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -45,6 +47,9 @@ public:
     {
         Close();
         m_fd = testutil::ConnectLoopback(port, timeoutMs);
+        const int one = 1;
+        if (m_fd >= 0)
+            setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one); // small frames, no waiting
         OpenChannelState(0);
         return m_fd >= 0;
     }
@@ -215,7 +220,7 @@ public:
     {
         OpenChannelState(ch);
         Frame r;
-        if (!Call(0, xml, r, timeoutMs))
+        if (!Request(0, xml, r, timeoutMs))
             return false;
         if (reply)
             *reply = Content(r.payload);
@@ -226,7 +231,7 @@ public:
     bool CloseChannel(uint32_t ch, std::string* reply = nullptr, int timeoutMs = 3000)
     {
         Frame r;
-        if (!Call(0, "<close number='" + std::to_string(ch) + "' code='200' />", r, timeoutMs))
+        if (!Request(0, "<close number='" + std::to_string(ch) + "' code='200' />", r, timeoutMs))
             return false;
         if (reply)
             *reply = Content(r.payload);
@@ -275,11 +280,37 @@ public:
                     int timeoutMs = 3000)
     {
         Frame r;
-        if (!Call(ch, xml, r, timeoutMs))
+        if (!Request(ch, xml, r, timeoutMs))
             return false;
         if (reply)
             *reply = r.type + " " + Content(r.payload);
         return r.type == "RPY" && Content(r.payload).find("<ok") != std::string::npos;
+    }
+
+    // Sends xml as a MSG on ch and reads its reply (RPY or ERR with the same msgno).
+    bool Request(uint32_t ch, const std::string& xml, Frame& reply, int timeoutMs)
+    {
+        const uint32_t msgno = NextMsgno(ch);
+        if (!SendMessage("MSG", ch, msgno, XmlPayload(xml)))
+            return false;
+        const long long end = testutil::NowMs() + timeoutMs;
+        for (;;)
+        {
+            const long long left = end - testutil::NowMs();
+            if (left <= 0 || !ReadMessage(reply, static_cast<int>(left)))
+                return false;
+            if (reply.type == "MSG" && reply.channel != 0)
+            {
+                m_rawMsgno[reply.channel] = reply.msgno; // a RAW channel's opening MSG
+                continue;
+            }
+            if (reply.channel != ch || reply.msgno != msgno || (reply.type != "RPY" && reply.type != "ERR"))
+            {
+                Note("unexpected " + reply.type + " while waiting for a reply");
+                return false;
+            }
+            return true;
+        }
     }
 
     std::string m_protocolErrors;
@@ -306,32 +337,6 @@ private:
     {
         const uint32_t avail = m_sendEdge[ch] - m_sendSeq[ch];
         return avail > 0x7FFFFFFFu ? 0 : avail;
-    }
-
-    // A MSG on ch and its reply (RPY or ERR) with the same msgno.
-    bool Call(uint32_t ch, const std::string& xml, Frame& reply, int timeoutMs)
-    {
-        const uint32_t msgno = NextMsgno(ch);
-        if (!SendMessage("MSG", ch, msgno, XmlPayload(xml)))
-            return false;
-        const long long end = testutil::NowMs() + timeoutMs;
-        for (;;)
-        {
-            const long long left = end - testutil::NowMs();
-            if (left <= 0 || !ReadMessage(reply, static_cast<int>(left)))
-                return false;
-            if (reply.type == "MSG" && reply.channel != 0)
-            {
-                m_rawMsgno[reply.channel] = reply.msgno; // a RAW channel's opening MSG
-                continue;
-            }
-            if (reply.channel != ch || reply.msgno != msgno || (reply.type != "RPY" && reply.type != "ERR"))
-            {
-                Note("unexpected " + reply.type + " while waiting for a reply");
-                return false;
-            }
-            return true;
-        }
     }
 
     bool WaitForSeq(int timeoutMs)
