@@ -255,3 +255,17 @@ TEST(TelnetDaemon, TenMegabyteReplyArrivesWholeAndNothingLeaks)
     SendText(s, "echo next\r\n");
     EXPECT_EQ(ReadUntil(s, "router# ", 3000), "echo next\r\nnext\r\nrouter# ");
 }
+
+TEST(TelnetSocket, PeerThatClosesLeavesTheSocketDisconnected)
+{
+    CScriptedServer server;
+    server.Send("bye\r\n").Close();
+    CRTelnetSocket s;
+    ConnectTo(s, server);
+    EXPECT_EQ(ReadUntil(s, "bye\r\n", 2000), "bye\r\n");
+    ASSERT_TRUE(server.WaitScriptDone(0, 2000));
+    char buf[16];
+    EXPECT_EQ(s.Recv(buf, sizeof buf), 0);
+    EXPECT_FALSE(s.IsConnected());
+    EXPECT_EQ(ReasonOf([&] { SendText(s, "more\r\n"); }), RTE_SOCKET);
+}
