@@ -1,7 +1,7 @@
-#include "configtestutil.h"
 #include "core/configdata.h"
 #include "core/conparams.h"
 #include "core/rtexception.h"
+#include "peers/configfolder.h"
 #include "platform/atomicfile.h"
 #include "platform/settingsfile.h"
 

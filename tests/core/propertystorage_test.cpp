@@ -1,8 +1,8 @@
-#include "configtestutil.h"
 #include "core/configdata.h"
 #include "core/propertystorage.h"
 #include "core/rtexception.h"
 #include "core/textutils.h"
+#include "peers/configfolder.h"
 #include "platform/settingsfile.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "../core/configtestutil.h"
 #include "core/configdata.h"
 #include "core/rtexception.h"
+#include "peers/configfolder.h"
 #include "peers/sshdpeer.h"
 #include "platform/settingsfile.h"
 #include "session/confighostkeystore.h"
