@@ -11,6 +11,8 @@
 #include "session/ilink.h"
 #include "session/linuxshellcmdprocessor.h"
 
+#include "ratioreporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -247,19 +249,6 @@ BENCHMARK(BM_ProcessorConlist)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_MemchrFloor)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Mawk)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// Keeps the mean time of each run (milliseconds) for the figures printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -267,16 +256,15 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     std::printf("table: %d lines, %zu bytes; processor and mawk fields agree: %s\n", kLines, Table().size(),
                 SameFields() ? "yes" : "NO");
-    RatioReporter reporter;
+    CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.times;
     for (const char* name : {"BM_ProcessorConlist", "BM_MemchrFloor", "BM_Mawk"})
-        if (t.count(name))
-            std::printf("%-20s %8.1f ns per line\n", name, t[name] * 1e6 / kLines);
-    if (t.count("BM_ProcessorConlist") && t.count("BM_MemchrFloor"))
-        std::printf("processor / memchr floor: %.1f\n", t["BM_ProcessorConlist"] / t["BM_MemchrFloor"]);
-    if (t.count("BM_ProcessorConlist") && t.count("BM_Mawk"))
-        std::printf("mawk / processor: %.2f (target at least 3)\n", t["BM_Mawk"] / t["BM_ProcessorConlist"]);
+        if (reporter.Has(name))
+            std::printf("%-20s %8.1f ns per line\n", name, reporter.Time(name) * 1e6 / kLines);
+    if (reporter.Has("BM_ProcessorConlist") && reporter.Has("BM_MemchrFloor"))
+        std::printf("processor / memchr floor: %.1f\n", reporter.Time("BM_ProcessorConlist") / reporter.Time("BM_MemchrFloor"));
+    if (reporter.Has("BM_ProcessorConlist") && reporter.Has("BM_Mawk"))
+        std::printf("mawk / processor: %.2f (target at least 3)\n", reporter.Time("BM_Mawk") / reporter.Time("BM_ProcessorConlist"));
     benchmark::Shutdown();
     return 0;
 }

@@ -9,6 +9,8 @@
 #include "session/rtelnetsocket.h"
 #include "session/telnetlink.h"
 
+#include "ratioreporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -102,28 +104,15 @@ void BM_BareSocketRead(benchmark::State& state)
 BENCHMARK(BM_BareSocketRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(BM_LinkExecute)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.times;
-    if (t.count("BM_LinkExecute") && t.count("BM_BareSocketRead"))
-        std::printf("link Execute / bare socket read: %.2f\n", t["BM_LinkExecute"] / t["BM_BareSocketRead"]);
+    if (reporter.Has("BM_LinkExecute") && reporter.Has("BM_BareSocketRead"))
+        std::printf("link Execute / bare socket read: %.2f\n", reporter.Time("BM_LinkExecute") / reporter.Time("BM_BareSocketRead"));
     benchmark::Shutdown();
     return 0;
 }

@@ -10,6 +10,8 @@
 #include "session/rsshsocket.h"
 #include "session/rtelnetsocket.h"
 
+#include "ratioreporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/socket.h>
@@ -173,36 +175,21 @@ BENCHMARK(BM_TelnetSocket)->UseManualTime()->Unit(benchmark::kMillisecond)->MinT
 BENCHMARK(BM_SshSocket)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_OpenSshClient)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// Keeps the mean time of each run for the ratios printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                times[r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args)] =
-                    r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.times;
     const std::string big = "BM_OpenSshClient/1";
-    if (t.count("BM_PlainSocket") && t.count("BM_TelnetSocket"))
-        std::printf("telnet socket / plain socket: %.2f\n", t["BM_TelnetSocket"] / t["BM_PlainSocket"]);
-    if (t.count("BM_SshSocket") && t.count(big) && t.count("BM_OpenSshClient/0"))
+    if (reporter.Has("BM_PlainSocket") && reporter.Has("BM_TelnetSocket"))
+        std::printf("telnet socket / plain socket: %.2f\n", reporter.Time("BM_TelnetSocket") / reporter.Time("BM_PlainSocket"));
+    if (reporter.Has("BM_SshSocket") && reporter.Has(big) && reporter.Has("BM_OpenSshClient/0"))
     {
-        const double openssh = t[big] - t["BM_OpenSshClient/0"];
+        const double openssh = reporter.Time(big) - reporter.Time("BM_OpenSshClient/0");
         std::printf("OpenSSH client, 10 MB less its connection: %.1f ms\n", openssh);
-        std::printf("SSH socket / OpenSSH client: %.2f\n", t["BM_SshSocket"] / openssh);
+        std::printf("SSH socket / OpenSSH client: %.2f\n", reporter.Time("BM_SshSocket") / openssh);
     }
     benchmark::Shutdown();
     return 0;
