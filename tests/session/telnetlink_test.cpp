@@ -83,6 +83,16 @@ CRouterShellOptions Shell(Login login = Login::LoginPassword, const std::string&
     return o;
 }
 
+// The record for a telnet router: default user "admin", the test password.
+CConParams TelnetParams(const CTelnetdPeer& peer)
+{
+    CConParams p;
+    p.m_host = wxS("127.0.0.1");
+    p.m_port = static_cast<uint16_t>(peer.Port());
+    p.m_password = kPassword;
+    return p;
+}
+
 class LinkTest : public testing::TestWithParam<bool>
 {
 protected:
@@ -201,11 +211,7 @@ TEST(TelnetLinkLogin, Variants)
         CTelnetdPeer peer(shell);
         if (!peer.Start())
             GTEST_SKIP() << peer.Reason();
-        CConParams p;
-        p.m_host = wxS("127.0.0.1");
-        p.m_port = static_cast<uint16_t>(peer.Port());
-        p.m_user = wxS("admin");
-        p.m_password = kPassword;
+        CConParams p = TelnetParams(peer);
         p.m_loginPrompt = c.loginPrompt;
         CTelnetLink link;
         const auto start = std::chrono::steady_clock::now();
@@ -239,12 +245,9 @@ TEST(TelnetLinkLogin, TypedAheadPasswordNeverShowsInTheTranscript)
     CTelnetdPeer peer(shell);
     if (!peer.Start())
         GTEST_SKIP() << peer.Reason();
-    CConParams p;
-    p.m_host = wxS("127.0.0.1");
-    p.m_port = static_cast<uint16_t>(peer.Port());
+    CConParams p = TelnetParams(peer);
     p.m_loginPrompt.clear();
     p.m_user.clear();
-    p.m_password = kPassword;
     CTelnetLink link;
     link.Connect(p);
     EXPECT_NE(peer.ReceivedLog().find(kPassword), std::string::npos);
@@ -260,11 +263,7 @@ TEST(TelnetLinkLogin, FailureWordInTheGreetingDoesNotFailTheLogin)
     CTelnetdPeer peer(shell);
     if (!peer.Start())
         GTEST_SKIP() << peer.Reason();
-    CConParams p;
-    p.m_host = wxS("127.0.0.1");
-    p.m_port = static_cast<uint16_t>(peer.Port());
-    p.m_user = wxS("admin");
-    p.m_password = kPassword;
+    CConParams p = TelnetParams(peer);
     CTelnetLink link;
     EXPECT_EQ(ReasonOf([&] { link.Connect(p); }), 0) << link.GetTranscript();
 }
@@ -300,10 +299,7 @@ TEST(TelnetLinkHttp, RequestBeforeConnectingGoesToTheRoutersWebInterface)
     if (!peer.Start())
         GTEST_SKIP() << peer.Reason();
 
-    CConParams p;
-    p.m_host = wxS("127.0.0.1");
-    p.m_port = static_cast<uint16_t>(peer.Port());
-    p.m_password = kPassword;
+    CConParams p = TelnetParams(peer);
     p.m_sendHttpRequest = true;
     CTelnetLink link;
     link.SetHttpPort(static_cast<uint16_t>(web.Port()));
@@ -325,10 +321,7 @@ TEST(TelnetLinkHttp, PathThatCouldSmuggleHeadersIsNotSent)
     CTelnetdPeer peer(shell);
     if (!peer.Start())
         GTEST_SKIP() << peer.Reason();
-    CConParams p;
-    p.m_host = wxS("127.0.0.1");
-    p.m_port = static_cast<uint16_t>(peer.Port());
-    p.m_password = kPassword;
+    CConParams p = TelnetParams(peer);
     p.m_sendHttpRequest = true;
     p.m_httpRequest = wxS("/x HTTP/1.0\r\nX-Evil: 1");
     CTelnetLink link;
@@ -449,10 +442,7 @@ TEST(TelnetLinkLogin, ColouredPromptIsLearnedAndEscapesNeverReachTheReply)
     CTelnetdPeer peer(shell);
     if (!peer.Start())
         GTEST_SKIP() << peer.Reason();
-    CConParams p;
-    p.m_host = wxS("127.0.0.1");
-    p.m_port = static_cast<uint16_t>(peer.Port());
-    p.m_password = kPassword;
+    CConParams p = TelnetParams(peer);
     CTelnetLink link;
     link.Connect(p);
     EXPECT_EQ(link.GetPromptChar(), '#');
@@ -470,10 +460,7 @@ TEST(TelnetLinkLogin, EchoedPasswordIsMaskedInTheTranscript)
         CTelnetdPeer peer(shell);
         if (!peer.Start())
             GTEST_SKIP() << peer.Reason();
-        CConParams p;
-        p.m_host = wxS("127.0.0.1");
-        p.m_port = static_cast<uint16_t>(peer.Port());
-        p.m_password = kPassword;
+        CConParams p = TelnetParams(peer);
         CTelnetLink link;
         link.Connect(p);
         EXPECT_TRUE(link.IsConnected());
