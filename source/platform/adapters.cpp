@@ -17,29 +17,6 @@
 
 namespace
 {
-// Exactly eight hex digits.
-bool ParseHex32(const std::string& text, uint32_t* value)
-{
-    if (text.size() != 8)
-        return false;
-    uint32_t v = 0;
-    for (char c : text)
-    {
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else
-            return false;
-        v = (v << 4) | static_cast<uint32_t>(d);
-    }
-    *value = v;
-    return true;
-}
-
 bool IsEthernetType(const std::string& sysClassNet, const std::string& name)
 {
     std::string text;
@@ -102,11 +79,11 @@ std::vector<std::pair<std::string, uint32_t>> ParseDefaultRoutes(const std::stri
         if (!(fields >> iface >> dest >> gw >> flags >> refcnt >> use >> metric >> mask))
             continue;
         uint32_t d, g, m;
-        if (!IsValidInterfaceName(iface) || !ParseHex32(dest, &d) || !ParseHex32(gw, &g) ||
-            !ParseHex32(mask, &m) || flags.empty() || flags.size() > 8)
+        if (!IsValidInterfaceName(iface) || !ParseHexDigits(dest, 8, &d) || !ParseHexDigits(gw, 8, &g) ||
+            !ParseHexDigits(mask, 8, &m) || flags.empty() || flags.size() > 8)
             continue;
         uint32_t f;
-        if (!ParseHex32(std::string(8 - flags.size(), '0') + flags, &f))
+        if (!ParseHexDigits(std::string(8 - flags.size(), '0') + flags, 8, &f))
             continue;
         if (d != 0 || m != 0 || g == 0 || (f & (RTF_UP_FLAG | RTF_GATEWAY_FLAG)) != (RTF_UP_FLAG | RTF_GATEWAY_FLAG))
             continue;

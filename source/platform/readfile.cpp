@@ -52,3 +52,25 @@ bool ReadLinkTarget(const std::string& path, std::string* target)
         buf.resize(buf.size() * 2);
     }
 }
+
+bool ParseHexDigits(const std::string& text, size_t digits, uint32_t* value)
+{
+    if (digits > 8 || text.size() != digits)
+        return false;
+    uint32_t v = 0;
+    for (char c : text)
+    {
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else
+            return false;
+        v = (v << 4) | static_cast<uint32_t>(d);
+    }
+    *value = v;
+    return true;
+}

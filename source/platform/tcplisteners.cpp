@@ -17,28 +17,6 @@ namespace
 {
 const char LISTEN_STATE[] = "0A";
 
-bool ParseHex(const std::string& text, size_t digits, uint32_t* value)
-{
-    if (text.size() != digits)
-        return false;
-    uint32_t v = 0;
-    for (char c : text)
-    {
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else
-            return false;
-        v = (v << 4) | static_cast<uint32_t>(d);
-    }
-    *value = v;
-    return true;
-}
-
 bool ParseDecimal64(const std::string& text, uint64_t* value)
 {
     if (text.empty() || text.size() > 19)
@@ -62,13 +40,13 @@ bool ParseEndpoint(const std::string& text, bool v6, std::string* address, uint1
     if (text.size() != addrDigits + 5 || text[addrDigits] != ':')
         return false;
     uint32_t p;
-    if (!ParseHex(text.substr(addrDigits + 1), 4, &p))
+    if (!ParseHexDigits(text.substr(addrDigits + 1), 4, &p))
         return false;
     unsigned char bytes[16];
     for (size_t i = 0; i < addrDigits / 8; ++i)
     {
         uint32_t word;
-        if (!ParseHex(text.substr(i * 8, 8), 8, &word))
+        if (!ParseHexDigits(text.substr(i * 8, 8), 8, &word))
             return false;
         std::memcpy(bytes + i * 4, &word, 4);
     }
