@@ -79,7 +79,7 @@ bool CAtomicFile::Fail(const std::string& what, int err)
     return false;
 }
 
-bool CAtomicFile::Write(const std::string& data)
+bool CAtomicFile::Write(const std::string& data, unsigned mode)
 {
     if (!m_temp.empty())
     {
@@ -94,6 +94,12 @@ bool CAtomicFile::Write(const std::string& data)
     if (fd < 0)
         return Fail("cannot create a file beside", errno);
     m_temp = buf.data();
+    if (mode != 0600 && fchmod(fd, static_cast<mode_t>(mode)) != 0)
+    {
+        const int err = errno;
+        close(fd);
+        return Fail("cannot set the mode of", err);
+    }
     const bool written = WriteAll(fd, data.data(), data.size());
     int err = errno;
     if (written && fsync(fd) != 0)
@@ -123,10 +129,10 @@ bool CAtomicFile::Commit()
     return true;
 }
 
-bool CAtomicFile::Replace(const std::string& path, const std::string& data, std::string* error)
+bool CAtomicFile::Replace(const std::string& path, const std::string& data, std::string* error, unsigned mode)
 {
     CAtomicFile file(path);
-    const bool ok = file.Write(data) && file.Commit();
+    const bool ok = file.Write(data, mode) && file.Commit();
     if (!ok && error)
         *error = file.GetError();
     return ok;

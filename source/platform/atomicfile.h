@@ -14,8 +14,9 @@ public:
     CAtomicFile(const CAtomicFile&) = delete;
     CAtomicFile& operator=(const CAtomicFile&) = delete;
 
-    // Writes the whole content to a new temporary file (mode 0600) and syncs it.
-    bool Write(const std::string& data);
+    // Writes the whole content to a new temporary file (private unless another mode is
+    // given) and syncs it.
+    bool Write(const std::string& data, unsigned mode = 0600);
     // Renames the temporary file over the target and syncs the folder.
     bool Commit();
 
@@ -23,7 +24,8 @@ public:
     const std::string& GetTempPath() const { return m_temp; }
 
     // Write and Commit; the error text is stored in *error when given.
-    static bool Replace(const std::string& path, const std::string& data, std::string* error = nullptr);
+    static bool Replace(const std::string& path, const std::string& data, std::string* error = nullptr,
+                        unsigned mode = 0600);
 
 private:
     bool Fail(const std::string& what, int err);

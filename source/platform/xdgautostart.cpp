@@ -1,5 +1,7 @@
 #include "platform/xdgautostart.h"
 
+#include "platform/atomicfile.h"
+
 #include "platform/readfile.h"
 
 #include <fcntl.h>
@@ -79,35 +81,6 @@ std::string UnescapeValue(const std::string& v)
 }
 
 // Makes every missing folder of path (not its last part) with mode 0700.
-bool MakeParents(const std::string& path)
-{
-    for (size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1))
-    {
-        std::string dir = path.substr(0, pos);
-        if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        struct stat st;
-        if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return false;
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const std::string& data)
-{
-    size_t done = 0;
-    while (done < data.size())
-    {
-        ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 bool HasControl(const std::string& s)
 {
     for (unsigned char c : s)
@@ -242,19 +215,11 @@ bool SplitExecValue(const std::string& value, std::vector<std::string>* args)
 
 bool WriteDesktopEntry(const std::string& path, const std::string& appName, const std::string& exec)
 {
-    if (path.empty() || path[0] != '/' || HasControl(appName) || HasControl(exec) || !MakeParents(path))
+    if (path.empty() || path[0] != '/' || HasControl(appName) || HasControl(exec) ||
+        !MakeFolders(FolderOf(path), 0700))
         return false;
-    const std::string text = "[Desktop Entry]\nType=Application\nName=" + appName + "\nExec=" + exec + "\n";
-    std::string tmp = path + ".XXXXXX";
-    int fd = mkostemp(&tmp[0], O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = fchmod(fd, 0644) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok)
-        unlink(tmp.c_str());
-    return ok;
+    return CAtomicFile::Replace(path, "[Desktop Entry]\nType=Application\nName=" + appName + "\nExec=" + exec + "\n",
+                                nullptr, 0644);
 }
 
 bool ReadDesktopEntryExec(const std::string& path, std::string* exec)
