@@ -64,6 +64,10 @@ inline void MakeVigor(CFakeLink& link)
 {
     link.Set("echo 5A17C0DE93B4", "\r\n% Unknown command: echo 5A17C0DE93B4\r\n");
     link.Set("sys version", "\r\nRouter Model: Vigor 2300T\r\nFirmware Version: 3.3.7\r\n");
+    // the ADSL and wireless driver probes
+    for (const char* probe : {"adslctl info --stats", "adsl info --stats", "wl txpwr", "wlctl txpwr",
+                              "cat /proc/avalanche/avsar_modem_stats", "cat /proc/wlan/mgmt/staTable"})
+        link.Set(probe, std::string("\r\n% Unknown command: ") + probe + "\r\n");
 }
 
 // The answers of a busybox shell.

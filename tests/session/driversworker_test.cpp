@@ -1,0 +1,239 @@
+// The link worker with the ADSL and wireless drivers: the
+// drivers' descriptions posted at start-up, the stored start-up set applied at connect,
+// and "exec" sets with their result codes, over the fixture routers and a fake link.
+
+#include "drivertestutil.h"
+#include "fakelink.h"
+#include "peers/testutil.h"
+#include "session/command.h"
+#include "session/commandcode.h"
+#include "session/commandresult.h"
+#include "session/linkevents.h"
+#include "session/linktorouter.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <functional>
+
+using namespace drivertest;
+
+namespace
+{
+// wxWidgets set up for threads and events (nested set-ups are counted).
+class WxEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override { m_init = std::make_unique<wxInitializer>(); }
+    void TearDown() override { m_init.reset(); }
+
+private:
+    std::unique_ptr<wxInitializer> m_init;
+};
+const auto* const g_wx = testing::AddGlobalTestEnvironment(new WxEnvironment);
+
+class Sink : public wxEvtHandler
+{
+public:
+    Sink()
+    {
+        Bind(wxEVT_LINK_RESULT, [](wxThreadEvent&) {});
+        Bind(wxEVT_LINK_THREAD_EXIT, [this](wxThreadEvent& e) {
+            exitCode = e.GetInt();
+            exited = true;
+        });
+    }
+    bool WaitFor(CLinkToRouter& worker, const std::function<bool()>& pred, int timeoutMs = 60000)
+    {
+        for (long long end = testutil::NowMs() + timeoutMs; testutil::NowMs() < end;)
+        {
+            wxTheApp->ProcessPendingEvents();
+            CCommandResult r;
+            while (worker.PopResult(r))
+                results.push_back(r);
+            if (pred())
+                return true;
+            testutil::SleepMs(5);
+        }
+        return false;
+    }
+    std::vector<int> Codes() const
+    {
+        std::vector<int> codes;
+        for (const CCommandResult& r : results)
+            if (r.m_code != CMD_QUEUE_EMPTY)
+                codes.push_back(r.m_code);
+        return codes;
+    }
+    const CCommandResult* Find(int code) const
+    {
+        for (const CCommandResult& r : results)
+            if (r.m_code == code)
+                return &r;
+        return nullptr;
+    }
+    size_t QueueEmpties() const
+    {
+        size_t n = 0;
+        for (const CCommandResult& r : results)
+            n += r.m_code == CMD_QUEUE_EMPTY;
+        return n;
+    }
+
+    std::vector<CCommandResult> results;
+    bool exited = false;
+    int exitCode = -1;
+};
+
+class FakeWorker : public CLinkToRouter
+{
+public:
+    FakeWorker(wxEvtHandler* target, CFakeLink* link) : CLinkToRouter(target), m_link(link) {}
+    ~FakeWorker() override { Stop(); }
+
+protected:
+    std::unique_ptr<ILink> CreateLink() override { return std::unique_ptr<ILink>(m_link); }
+
+private:
+    CFakeLink* m_link;
+};
+
+std::string StartupSet()
+{
+    return ExecSet({{"Bitswap", "true", "--bitswap on"}, {"snr", "100", "--snr 100"},
+                    {"snr", "1;reboot", "--snr 1;reboot"}});
+}
+} // namespace
+
+TEST(DriversWorker, GenericModemStartUpOnARealShell)
+{
+    FixtureRouter router("adsl-prog");
+    std::string why;
+    if (!router.Start(why))
+        GTEST_SKIP() << why;
+    Sink sink;
+    CLinkToRouter worker(&sink);
+    CConParams p = router.Params();
+    p.m_adslStartup = wxString::FromUTF8(StartupSet());
+    p.m_wirelessStartup = wxS("<exec startup=\"true\"><exec_item id=\"x\" value=\"\">reboot</exec_item></exec>");
+    // an "exec" set from the panel: carried out, then the statistics (27 before 25)
+    worker.PushCommand(CCommand(CMD_ADSL_EXEC, 41, wxString::FromUTF8(ExecSet({{"l", "true", "--mod l"}}, ""))));
+    // a set whose last command fails: no 27, the statistics all the same
+    worker.PushCommand(CCommand(CMD_ADSL_EXEC, 42,
+                                wxString::FromUTF8(ExecSet({{"l", "true", "--mod l"}, {"sra", "true", "--sra on"}}))));
+    // hostile values: nothing is sent, no 27
+    worker.PushCommand(CCommand(CMD_ADSL_EXEC, 43,
+                                wxString::FromUTF8(ExecSet({{"snr", "`reboot`", "--snr `reboot`"}}))));
+    worker.PushCommand(CCommand(CMD_WIRELESS_APPLY, 44, wxS("<exec/>"))); // no wireless driver: nothing
+    worker.Start(p);
+    ASSERT_TRUE(sink.WaitFor(worker, [&] { return sink.QueueEmpties() >= 1 || sink.exited; })) << worker.GetLastText();
+    worker.Stop();
+    ASSERT_FALSE(sink.exited && sink.exitCode != 0) << sink.exitCode;
+
+    EXPECT_EQ(sink.Codes(), (std::vector<int>{CMD_CAPABILITIES, CMD_ADSL_UI, CMD_INIT_DONE, CMD_ADSL_EXEC,
+                                              CMD_ADSL_STATS, CMD_ADSL_STATS, CMD_ADSL_STATS}));
+    const CCommandResult* ui = sink.Find(CMD_ADSL_UI);
+    ASSERT_TRUE(ui);
+    EXPECT_TRUE(Contains(ui->m_text, "<adslui name=\"Generic ADSL\">"));
+    EXPECT_EQ(sink.Find(CMD_ADSL_EXEC)->m_param, 41);
+    std::vector<int> statParams;
+    for (const CCommandResult& r : sink.results)
+        if (r.m_code == CMD_ADSL_STATS)
+        {
+            statParams.push_back(r.m_param);
+            EXPECT_EQ(ChildAttribute(r.m_xml, "stat", "dconrate"), "7616");
+            EXPECT_TRUE(Contains(r.m_text, "Training Status:"));
+        }
+    EXPECT_EQ(statParams, (std::vector<int>{41, 42, 43}));
+
+    const std::string received = router.Received();
+    // the start-up set, before the panel's sets; its hostile item sent nothing
+    const size_t startup = received.find("adslctl configure --bitswap on");
+    ASSERT_NE(startup, std::string::npos) << received;
+    EXPECT_LT(startup, received.find("adslctl configure --snr 100"));
+    EXPECT_LT(received.find("adslctl configure --snr 100"), received.find("adslctl configure --mod l"));
+    EXPECT_EQ(Count(received, "adslctl configure --mod l"), 2u);
+    EXPECT_FALSE(Contains(received, "reboot"));
+}
+
+TEST(DriversWorker, AR7RouterPostsBothDescriptions)
+{
+    FixtureRouter router("wireless-ar7");
+    std::string why;
+    if (!router.Start(why))
+        GTEST_SKIP() << why;
+    Sink sink;
+    CLinkToRouter worker(&sink);
+    CConParams p = router.Params();
+    p.m_adslStartup = wxString::FromUTF8(
+        ExecSet({{"tmode8", "true", "echo tmode8> /proc/sys/dev/dslmod"},
+                 {"gainctl", "false", "echo \"gainctloff\"> /proc/sys/dev/dslmod"}}));
+    worker.PushCommand(CCommand(CMD_WIRELESS_STATUS, 5));
+    worker.PushCommand(CCommand(CMD_WIRELESS_APPLY, 6, wxS("<exec startup=\"true\"/>")));
+    worker.Start(p);
+    ASSERT_TRUE(sink.WaitFor(worker, [&] { return sink.QueueEmpties() >= 1 || sink.exited; })) << worker.GetLastText();
+    worker.Stop();
+    EXPECT_EQ(sink.Codes(), (std::vector<int>{CMD_CAPABILITIES, CMD_ADSL_UI, CMD_WIRELESS_UI, CMD_INIT_DONE,
+                                              CMD_WIRELESS_STATUS, CMD_WIRELESS_STATUS}));
+    EXPECT_TRUE(Contains(sink.Find(CMD_ADSL_UI)->m_text, "<adslui name=\"AR7\">"));
+    EXPECT_EQ(sink.Find(CMD_WIRELESS_UI)->m_text, "<wirelessui name=\"AR7\"/>\r\n");
+    std::vector<int> params;
+    for (const CCommandResult& r : sink.results)
+        if (r.m_code == CMD_WIRELESS_STATUS)
+        {
+            params.push_back(r.m_param);
+            EXPECT_EQ(Stations(r.m_xml).size(), 3u);
+        }
+    EXPECT_EQ(params, (std::vector<int>{5, 6}));
+    const std::string received = router.Received();
+    EXPECT_TRUE(Contains(received, "echo tmode8> /proc/sys/dev/dslmod"));
+    EXPECT_TRUE(Contains(received, "echo \"gainctloff\"> /proc/sys/dev/dslmod"));
+}
+
+TEST(DriversWorker, RouterWithoutDriversPostsNoDescriptions)
+{
+    FixtureRouter router("basic");
+    std::string why;
+    if (!router.Start(why))
+        GTEST_SKIP() << why;
+    Sink sink;
+    CLinkToRouter worker(&sink);
+    CConParams p = router.Params();
+    p.m_adslStartup = wxString::FromUTF8(StartupSet());
+    worker.PushCommand(CCommand(CMD_ADSL_STATS, 1));
+    worker.PushCommand(CCommand(CMD_ADSL_EXEC, 2, wxString::FromUTF8(StartupSet())));
+    worker.PushCommand(CCommand(CMD_WIRELESS_STATUS, 3));
+    worker.Start(p);
+    ASSERT_TRUE(sink.WaitFor(worker, [&] { return sink.QueueEmpties() >= 1 || sink.exited; })) << worker.GetLastText();
+    worker.Stop();
+    EXPECT_EQ(sink.Codes(), (std::vector<int>{CMD_CAPABILITIES, CMD_INIT_DONE}));
+    EXPECT_FALSE(Contains(router.Received(), "configure"));
+}
+
+TEST(DriversWorker, WirelessDriverAndUnmarkedStartupOnAFakeLink)
+{
+    Sink sink;
+    auto* link = new CFakeLink;
+    MakeLinux(*link);
+    link->Set("adslctl info --stats", "adslctl: ADSL driver and PHY status\r\nStatus: Showtime\r\nMode:\t\tADSL2+\r\n");
+    link->Set("wl txpwr", "19 dBm");
+    link->Set("wl status", "SSID: \"fake\"\r\n");
+    FakeWorker worker(&sink, link);
+    CConParams p;
+    p.m_adslStartup = wxString::FromUTF8(ExecSet({{"a", "true", "--mod a"}}, "false"));
+    worker.PushCommand(CCommand(CMD_ADSL_STATS, 8));
+    worker.PushCommand(CCommand(CMD_WIRELESS_STATUS, 9));
+    worker.Start(p);
+    ASSERT_TRUE(sink.WaitFor(worker, [&] { return sink.QueueEmpties() >= 1 || sink.exited; }, 10000));
+    // the worker owns the link and deletes it when it ends
+    for (const std::string& s : link->Sent())
+        EXPECT_FALSE(Contains(s, "configure")) << s; // startup="false": not applied
+    worker.Stop();
+    EXPECT_EQ(sink.Codes(), (std::vector<int>{CMD_CAPABILITIES, CMD_ADSL_UI, CMD_WIRELESS_UI, CMD_INIT_DONE,
+                                              CMD_ADSL_STATS, CMD_WIRELESS_STATUS}));
+    EXPECT_EQ(sink.Find(CMD_WIRELESS_UI)->m_text, "<wirelessui name=\"Generic Wireless\"/>\r\n");
+    EXPECT_EQ(ChildAttribute(sink.Find(CMD_ADSL_STATS)->m_xml, "stat", "mode"), "ADSL2+");
+    EXPECT_EQ(ChildAttribute(sink.Find(CMD_WIRELESS_STATUS)->m_xml, "status", "SSID"), "fake");
+}
