@@ -4,6 +4,7 @@
 
 #include "drivertestutil.h"
 #include "fakelink.h"
+#include "workertestutil.h"
 #include "peers/testutil.h"
 #include "session/command.h"
 #include "session/commandcode.h"
@@ -22,84 +23,6 @@ using namespace drivertest;
 
 namespace
 {
-// wxWidgets set up for threads and events (nested set-ups are counted).
-class WxEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override { m_init = std::make_unique<wxInitializer>(); }
-    void TearDown() override { m_init.reset(); }
-
-private:
-    std::unique_ptr<wxInitializer> m_init;
-};
-const auto* const g_wx = testing::AddGlobalTestEnvironment(new WxEnvironment);
-
-class Sink : public wxEvtHandler
-{
-public:
-    Sink()
-    {
-        Bind(wxEVT_LINK_RESULT, [](wxThreadEvent&) {});
-        Bind(wxEVT_LINK_THREAD_EXIT, [this](wxThreadEvent& e) {
-            exitCode = e.GetInt();
-            exited = true;
-        });
-    }
-    bool WaitFor(CLinkToRouter& worker, const std::function<bool()>& pred, int timeoutMs = 60000)
-    {
-        for (long long end = testutil::NowMs() + timeoutMs; testutil::NowMs() < end;)
-        {
-            wxTheApp->ProcessPendingEvents();
-            CCommandResult r;
-            while (worker.PopResult(r))
-                results.push_back(r);
-            if (pred())
-                return true;
-            testutil::SleepMs(5);
-        }
-        return false;
-    }
-    std::vector<int> Codes() const
-    {
-        std::vector<int> codes;
-        for (const CCommandResult& r : results)
-            if (r.m_code != CMD_QUEUE_EMPTY)
-                codes.push_back(r.m_code);
-        return codes;
-    }
-    const CCommandResult* Find(int code) const
-    {
-        for (const CCommandResult& r : results)
-            if (r.m_code == code)
-                return &r;
-        return nullptr;
-    }
-    size_t QueueEmpties() const
-    {
-        size_t n = 0;
-        for (const CCommandResult& r : results)
-            n += r.m_code == CMD_QUEUE_EMPTY;
-        return n;
-    }
-
-    std::vector<CCommandResult> results;
-    bool exited = false;
-    int exitCode = -1;
-};
-
-class FakeWorker : public CLinkToRouter
-{
-public:
-    FakeWorker(wxEvtHandler* target, CFakeLink* link) : CLinkToRouter(target), m_link(link) {}
-    ~FakeWorker() override { Stop(); }
-
-protected:
-    std::unique_ptr<ILink> CreateLink() override { return std::unique_ptr<ILink>(m_link); }
-
-private:
-    CFakeLink* m_link;
-};
-
 std::string StartupSet()
 {
     return ExecSet({{"Bitswap", "true", "--bitswap on"}, {"snr", "100", "--snr 100"},
@@ -113,7 +36,7 @@ TEST(DriversWorker, GenericModemStartUpOnARealShell)
     std::string why;
     if (!router.Start(why))
         GTEST_SKIP() << why;
-    Sink sink;
+    CEventSink sink;
     CLinkToRouter worker(&sink);
     CConParams p = router.Params();
     p.m_adslStartup = wxString::FromUTF8(StartupSet());
@@ -164,7 +87,7 @@ TEST(DriversWorker, AR7RouterPostsBothDescriptions)
     std::string why;
     if (!router.Start(why))
         GTEST_SKIP() << why;
-    Sink sink;
+    CEventSink sink;
     CLinkToRouter worker(&sink);
     CConParams p = router.Params();
     p.m_adslStartup = wxString::FromUTF8(
@@ -198,7 +121,7 @@ TEST(DriversWorker, RouterWithoutDriversPostsNoDescriptions)
     std::string why;
     if (!router.Start(why))
         GTEST_SKIP() << why;
-    Sink sink;
+    CEventSink sink;
     CLinkToRouter worker(&sink);
     CConParams p = router.Params();
     p.m_adslStartup = wxString::FromUTF8(StartupSet());
@@ -214,13 +137,13 @@ TEST(DriversWorker, RouterWithoutDriversPostsNoDescriptions)
 
 TEST(DriversWorker, WirelessDriverAndUnmarkedStartupOnAFakeLink)
 {
-    Sink sink;
+    CEventSink sink;
     auto* link = new CFakeLink;
     MakeLinux(*link);
     link->Set("adslctl info --stats", "adslctl: ADSL driver and PHY status\r\nStatus: Showtime\r\nMode:\t\tADSL2+\r\n");
     link->Set("wl txpwr", "19 dBm");
     link->Set("wl status", "SSID: \"fake\"\r\n");
-    FakeWorker worker(&sink, link);
+    CFakeWorker worker(&sink, link);
     CConParams p;
     p.m_adslStartup = wxString::FromUTF8(ExecSet({{"a", "true", "--mod a"}}, "false"));
     worker.PushCommand(CCommand(CMD_ADSL_STATS, 8));

@@ -1,4 +1,5 @@
 #include "fakelink.h"
+#include "workertestutil.h"
 #include "peers/refusedport.h"
 #include "peers/telnetdpeer.h"
 #include "peers/testutil.h"
@@ -17,93 +18,12 @@
 #include <functional>
 #include <stdexcept>
 
-namespace
-{
-// wxWidgets must be set up for threads and events.
-class WxEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override { m_init = std::make_unique<wxInitializer>(); }
-    void TearDown() override { m_init.reset(); }
-
-private:
-    std::unique_ptr<wxInitializer> m_init;
-};
-const auto* const g_wx = testing::AddGlobalTestEnvironment(new WxEnvironment);
-
-// Receives the worker's events on the test thread.
-class EventSink : public wxEvtHandler
-{
-public:
-    EventSink()
-    {
-        Bind(wxEVT_LINK_RESULT, [this](wxThreadEvent& e) { events.push_back(e.GetId()); });
-        Bind(wxEVT_LINK_THREAD_EXIT, [this](wxThreadEvent& e) {
-            exitCode = e.GetInt();
-            exited = true;
-        });
-    }
-
-    // Dispatches events and drains the worker's results until pred holds.
-    bool WaitFor(CLinkToRouter& worker, const std::function<bool()>& pred, int timeoutMs = 10000)
-    {
-        for (long long end = testutil::NowMs() + timeoutMs; testutil::NowMs() < end;)
-        {
-            // through the application: a handler's own call locks up when it has none
-            wxTheApp->ProcessPendingEvents();
-            CCommandResult r;
-            while (worker.PopResult(r))
-                results.push_back(r);
-            if (pred())
-                return true;
-            testutil::SleepMs(5);
-        }
-        return false;
-    }
-    // Codes of the results so far, without the queue-empty reports.
-    std::vector<int> Codes() const
-    {
-        std::vector<int> codes;
-        for (const CCommandResult& r : results)
-            if (r.m_code != CMD_QUEUE_EMPTY)
-                codes.push_back(r.m_code);
-        return codes;
-    }
-    size_t QueueEmpties() const
-    {
-        size_t n = 0;
-        for (const CCommandResult& r : results)
-            n += r.m_code == CMD_QUEUE_EMPTY;
-        return n;
-    }
-
-    std::vector<int> events;
-    std::vector<CCommandResult> results;
-    bool exited = false;
-    int exitCode = -1;
-};
-
-// A worker whose session runs over a fake link.
-class FakeWorker : public CLinkToRouter
-{
-public:
-    FakeWorker(wxEvtHandler* target, CFakeLink* link) : CLinkToRouter(target), m_link(link) {}
-    ~FakeWorker() override { Stop(); }
-
-protected:
-    std::unique_ptr<ILink> CreateLink() override { return std::unique_ptr<ILink>(m_link); }
-
-private:
-    CFakeLink* m_link;
-};
-} // namespace
-
 TEST(LinkWorker, StartUpResultsComeInOrderThenQueueEmptyReports)
 {
-    EventSink sink;
+    CEventSink sink;
     auto* link = new CFakeLink;
     MakeVigor(*link);
-    FakeWorker worker(&sink, link);
+    CFakeWorker worker(&sink, link);
     worker.Start(CConParams());
     ASSERT_TRUE(sink.WaitFor(worker, [&] { return sink.QueueEmpties() >= 2; }));
     EXPECT_EQ(sink.Codes(), (std::vector<int>{CMD_CAPABILITIES, CMD_INIT_DONE}));
@@ -116,10 +36,10 @@ TEST(LinkWorker, StartUpResultsComeInOrderThenQueueEmptyReports)
 
 TEST(LinkWorker, ServesRequestsInQueueOrderUrgentFirst)
 {
-    EventSink sink;
+    CEventSink sink;
     auto* link = new CFakeLink;
     MakeVigor(*link);
-    FakeWorker worker(&sink, link);
+    CFakeWorker worker(&sink, link);
     for (int param : {1, 2, 3})
         worker.PushCommand(CCommand(CMD_KERNEL_VERSION, param));
     worker.PushCommand(CCommand(CMD_WIRELESS_APPLY, 7, wxS("settings"))); // no driver: no result
@@ -141,10 +61,10 @@ TEST(LinkWorker, ServesRequestsInQueueOrderUrgentFirst)
 
 TEST(LinkWorker, StopIsNoticedBetweenPasses)
 {
-    EventSink sink;
+    CEventSink sink;
     auto* link = new CFakeLink;
     MakeVigor(*link);
-    FakeWorker worker(&sink, link);
+    CFakeWorker worker(&sink, link);
     worker.Start(CConParams());
     ASSERT_TRUE(sink.WaitFor(worker, [&] { return sink.QueueEmpties() >= 1; }));
     testutil::SleepMs(250); // well inside the pause between passes
@@ -183,10 +103,10 @@ TEST(LinkWorker, ExitCodes)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        EventSink sink;
+        CEventSink sink;
         auto* link = new CFakeLink;
         c.setup(*link);
-        FakeWorker worker(&sink, link);
+        CFakeWorker worker(&sink, link);
         worker.PushCommand(CCommand(CMD_CONN_LIST, 0));
         worker.Start(CConParams());
         ASSERT_TRUE(sink.WaitFor(worker, [&] { return sink.exited; }));
@@ -214,7 +134,7 @@ TEST(LinkWorker, RealRoutersEndWithTheirCodes)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        EventSink sink;
+        CEventSink sink;
         CLinkToRouter worker(&sink);
         CConParams p;
         p.m_host = wxS("127.0.0.1");

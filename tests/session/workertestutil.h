@@ -1,0 +1,105 @@
+#pragma once
+
+// What the link worker tests share: wxWidgets set up once for threads and events, an
+// event sink that drains the worker's results on the test thread, and a worker whose
+// session runs over a fake link.
+
+#include "fakelink.h"
+#include "peers/testutil.h"
+#include "session/commandcode.h"
+#include "session/commandresult.h"
+#include "session/linkevents.h"
+#include "session/linktorouter.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CWxTestEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override { m_init = std::make_unique<wxInitializer>(); }
+    void TearDown() override { m_init.reset(); }
+
+private:
+    std::unique_ptr<wxInitializer> m_init;
+};
+inline testing::Environment* const g_wxTestEnvironment = testing::AddGlobalTestEnvironment(new CWxTestEnvironment);
+
+// Receives the worker's events on the test thread.
+class CEventSink : public wxEvtHandler
+{
+public:
+    CEventSink()
+    {
+        Bind(wxEVT_LINK_RESULT, [this](wxThreadEvent& e) { events.push_back(e.GetId()); });
+        Bind(wxEVT_LINK_THREAD_EXIT, [this](wxThreadEvent& e) {
+            exitCode = e.GetInt();
+            exited = true;
+        });
+    }
+
+    // Dispatches events and drains the worker's results until pred holds.
+    bool WaitFor(CLinkToRouter& worker, const std::function<bool()>& pred, int timeoutMs = 60000)
+    {
+        for (long long end = testutil::NowMs() + timeoutMs; testutil::NowMs() < end;)
+        {
+            // through the application: a handler's own call locks up when it has none
+            wxTheApp->ProcessPendingEvents();
+            CCommandResult r;
+            while (worker.PopResult(r))
+                results.push_back(r);
+            if (pred())
+                return true;
+            testutil::SleepMs(5);
+        }
+        return false;
+    }
+    // Codes of the results so far, without the queue-empty reports.
+    std::vector<int> Codes() const
+    {
+        std::vector<int> codes;
+        for (const CCommandResult& r : results)
+            if (r.m_code != CMD_QUEUE_EMPTY)
+                codes.push_back(r.m_code);
+        return codes;
+    }
+    const CCommandResult* Find(int code) const
+    {
+        for (const CCommandResult& r : results)
+            if (r.m_code == code)
+                return &r;
+        return nullptr;
+    }
+    size_t QueueEmpties() const
+    {
+        size_t n = 0;
+        for (const CCommandResult& r : results)
+            n += r.m_code == CMD_QUEUE_EMPTY;
+        return n;
+    }
+
+    std::vector<int> events;
+    std::vector<CCommandResult> results;
+    bool exited = false;
+    int exitCode = -1;
+};
+
+// A worker whose session runs over a fake link (the worker owns it).
+class CFakeWorker : public CLinkToRouter
+{
+public:
+    CFakeWorker(wxEvtHandler* target, CFakeLink* link) : CLinkToRouter(target), m_link(link) {}
+    ~CFakeWorker() override { Stop(); }
+
+protected:
+    std::unique_ptr<ILink> CreateLink() override { return std::unique_ptr<ILink>(m_link); }
+
+private:
+    CFakeLink* m_link;
+};
