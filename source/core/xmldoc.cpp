@@ -1153,22 +1153,35 @@ std::string CXMLDoc::GetSubDocument() const
     return m_doc.substr(r.start, TrailingSpaceEnd(r.start + r.length) - r.start);
 }
 
+void CXMLDoc::AppendEscaped(std::string& out, const char* data, size_t size, bool quotes)
+{
+    size_t i = 0;
+    while (i < size)
+    {
+        size_t j = i;
+        while (j < size && data[j] != '<' && data[j] != '>' && data[j] != '&' &&
+               !(quotes && (data[j] == '"' || data[j] == '\'')))
+            ++j;
+        out.append(data + i, j - i);
+        if (j == size)
+            break;
+        switch (data[j])
+        {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += "&apos;"; break;
+        }
+        i = j + 1;
+    }
+}
+
 std::string CXMLDoc::EscapeAttribute(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
-    for (const char c : text)
-    {
-        switch (c)
-        {
-        case '<': out += "&lt;"; break;
-        case '&': out += "&amp;"; break;
-        case '>': out += "&gt;"; break;
-        case '\'': out += "&apos;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c; break;
-        }
-    }
+    AppendEscaped(out, text.data(), text.size(), true);
     return out;
 }
 
@@ -1176,16 +1189,7 @@ std::string CXMLDoc::EscapeText(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
-    for (const char c : text)
-    {
-        switch (c)
-        {
-        case '<': out += "&lt;"; break;
-        case '&': out += "&amp;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c; break;
-        }
-    }
+    AppendEscaped(out, text.data(), text.size(), false);
     return out;
 }
 

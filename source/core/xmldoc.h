@@ -59,6 +59,8 @@ public:
     // The current element's text, with the whitespace behind it up to the next tag.
     std::string GetSubDocument() const;
 
+    // Appends data with "<", ">", "&" (and with quotes set, '"' and "'") escaped.
+    static void AppendEscaped(std::string& out, const char* data, size_t size, bool quotes);
     static std::string EscapeAttribute(const std::string& text);
     static std::string EscapeText(const std::string& text);
     static std::string Unescape(const std::string& text);

@@ -104,29 +104,9 @@ bool TakeValue(std::string_view token, std::string_view key, std::string_view& f
     return true;
 }
 
-// An attribute value escaped as CXMLDoc::EscapeAttribute does.
 void AppendEscaped(std::string& out, std::string_view value)
 {
-    size_t i = 0;
-    const size_t n = value.size();
-    while (i < n)
-    {
-        size_t j = i;
-        while (j < n && value[j] != '<' && value[j] != '>' && value[j] != '&' && value[j] != '"' && value[j] != '\'')
-            ++j;
-        out.append(value.data() + i, j - i);
-        if (j == n)
-            break;
-        switch (value[j])
-        {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += "&apos;"; break;
-        }
-        i = j + 1;
-    }
+    CXMLDoc::AppendEscaped(out, value.data(), value.size(), true);
 }
 
 // Tokens at blanks, tabs, CR and LF; the first rule that fits a token applies: the
