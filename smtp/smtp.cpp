@@ -8,6 +8,8 @@
 #include "smtp/retrystate.h"
 #include "smtp/smtplistener.h"
 
+#include <wx/intl.h>
+
 #include <algorithm>
 
 namespace
@@ -61,9 +63,8 @@ void wxSMTP::Start()
     m_recipientDeferred = false;
     m_ehloSent = false;
     m_state = &InitialState::Instance();
-    // the connecting is guarded too: a connection that never completes times out
-    StartResponseTimer();
-    Connect();
+    if (!Connect())
+        ReportError(_("Cannot connect to SMTP server"));
 }
 
 void wxSMTP::OnConnect(wxSocketNotify event)
