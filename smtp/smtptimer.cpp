@@ -1,8 +1,0 @@
-#include "smtp/smtptimer.h"
-
-#include "smtp/smtp.h"
-
-void wxSMTPTimer::Notify()
-{
-    m_smtp.OnTimer();
-}
