@@ -1,0 +1,8 @@
+#include "smtp/smtptimer.h"
+
+#include "smtp/smtp.h"
+
+void wxSMTPTimer::Notify()
+{
+    m_smtp.OnTimer();
+}
