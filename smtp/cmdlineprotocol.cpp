@@ -1,5 +1,6 @@
 #include "smtp/cmdlineprotocol.h"
 
+#include <algorithm>
 #include <cctype>
 
 wxCmdlineProtocol::wxCmdlineProtocol() : m_handler(*this)
@@ -8,9 +9,7 @@ wxCmdlineProtocol::wxCmdlineProtocol() : m_handler(*this)
 
 wxCmdlineProtocol::~wxCmdlineProtocol()
 {
-    // the handler goes before the socket: no more events to it
-    ++m_handler.m_serial;
-    Notify(false);
+    Close();
 }
 
 void wxCmdlineProtocol::SetHost(const wxString& host, const wxString& service)
@@ -27,43 +26,66 @@ void wxCmdlineProtocol::SetHost(const wxString& host, unsigned short port)
 
 bool wxCmdlineProtocol::Connect()
 {
-    if (IsOk())
-        Close();
+    Close();
     m_line.clear();
+    m_out.clear();
     m_connectionSerial = ++m_handler.m_serial;
-    SetTimeout(20);
-    SetFlags(wxSOCKET_BLOCK);
-    SetEventHandler(m_handler, m_connectionSerial);
-    SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_CONNECTION_FLAG | wxSOCKET_LOST_FLAG);
-    Notify(true);
+    m_socket = std::make_unique<wxSocketClient>(wxSOCKET_NOWAIT);
+    m_socket->SetTimeout(20);
+    // never blocking: events arrive only for non-blocking sockets, and no waiting
+    // re-enters the event loop
+    m_socket->SetEventHandler(m_handler, m_connectionSerial);
+    m_socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_OUTPUT_FLAG | wxSOCKET_CONNECTION_FLAG | wxSOCKET_LOST_FLAG);
+    m_socket->Notify(true);
 
     wxIPV4address address;
     bool ok = address.Hostname(m_host);
     if (ok)
         ok = m_port != 0 ? address.Service(m_port) : address.Service(m_service);
-    if (ok)
-        ok = wxSocketClient::Connect(address, true);
-    if (!ok)
+    if (ok && m_socket->Connect(address, false))
     {
-        OnLost();
-        return false;
+        OnConnect(wxSOCKET_CONNECTION);
+        return true;
     }
-    OnConnect(wxSOCKET_CONNECTION);
-    return true;
+    if (ok && m_socket->LastError() == wxSOCKET_WOULDBLOCK)
+        return true; // the connection or loss event follows
+    OnLost();
+    return false;
 }
 
 bool wxCmdlineProtocol::Close()
 {
     ++m_handler.m_serial;
-    return wxSocketClient::Close();
+    std::fill(m_out.begin(), m_out.end(), '\0');
+    m_out.clear();
+    if (!m_socket)
+        return true;
+    // events still queued for it carry an old serial and are dropped
+    m_socket->Notify(false);
+    m_socket->Close();
+    m_socket.reset();
+    return true;
 }
 
 void wxCmdlineProtocol::WriteBytes(const std::string& bytes)
 {
-    if (!IsConnected() || bytes.empty())
+    if (!IsConnected())
         return;
-    SetFlags(wxSOCKET_BLOCK | wxSOCKET_WAITALL);
-    Write(bytes.data(), static_cast<wxUint32>(bytes.size()));
+    m_out += bytes;
+    Flush();
+}
+
+void wxCmdlineProtocol::Flush()
+{
+    while (!m_out.empty() && IsConnected())
+    {
+        const size_t chunk = m_out.size() < 65536 ? m_out.size() : 65536;
+        m_socket->Write(m_out.data(), static_cast<wxUint32>(chunk));
+        const size_t written = m_socket->LastCount();
+        if (written == 0 || written > chunk)
+            return; // the output event continues
+        m_out.erase(0, written);
+    }
 }
 
 void wxCmdlineProtocol::OnSocketEvent(wxSocketNotify event)
@@ -72,6 +94,9 @@ void wxCmdlineProtocol::OnSocketEvent(wxSocketNotify event)
     {
     case wxSOCKET_INPUT:
         OnInput();
+        break;
+    case wxSOCKET_OUTPUT:
+        Flush();
         break;
     case wxSOCKET_CONNECTION:
         OnConnect(event);
@@ -86,10 +111,11 @@ void wxCmdlineProtocol::OnSocketEvent(wxSocketNotify event)
 
 void wxCmdlineProtocol::OnInput()
 {
+    if (!m_socket)
+        return;
     char buf[4096];
-    SetFlags(wxSOCKET_NOWAIT);
-    Read(buf, sizeof buf);
-    const wxUint32 n = LastCount();
+    m_socket->Read(buf, sizeof buf);
+    const wxUint32 n = m_socket->LastCount();
     if (n > 0 && n <= sizeof buf)
         Feed(buf, n);
 }

@@ -5,17 +5,19 @@
 #include <wx/socket.h>
 #include <wx/string.h>
 
+#include <memory>
 #include <string>
 
 // A line-oriented client connection: replies are collected into lines and each final
-// reply line ("NNN " or a bare code) is handed to EvaluateLine.
-class wxCmdlineProtocol : public wxSocketClient
+// reply line ("NNN " or a bare code) is handed to EvaluateLine. Each connection has a
+// socket of its own (a closed wx socket does not notify again).
+class wxCmdlineProtocol
 {
 public:
     static constexpr size_t MAX_LINE = 512;
 
     wxCmdlineProtocol();
-    ~wxCmdlineProtocol() override;
+    virtual ~wxCmdlineProtocol();
     wxCmdlineProtocol(const wxCmdlineProtocol&) = delete;
     wxCmdlineProtocol& operator=(const wxCmdlineProtocol&) = delete;
 
@@ -30,11 +32,12 @@ public:
     virtual void OnLost() = 0;
     virtual void EvaluateLine(const wxString& line) = 0;
 
-    // Closes an open connection and connects again; false (after OnLost) when it fails.
-    using wxSocketClient::Connect;
+    // Closes an open connection and starts a new one; the connection or loss is told by
+    // OnConnect or OnLost. False (after OnLost) when it cannot even be started.
     bool Connect();
-    bool Close() override;
-    // The text as bytes, all of it.
+    bool Close();
+    bool IsConnected() const { return m_socket && m_socket->IsConnected(); }
+    // Queues the bytes and sends as much as the socket takes; the rest on output events.
     void WriteBytes(const std::string& bytes);
 
     void OnSocketEvent(wxSocketNotify event);
@@ -48,6 +51,7 @@ protected:
 
 private:
     void TakeLine();
+    void Flush();
 
     wxString m_host;
     wxString m_service;
@@ -55,6 +59,8 @@ private:
     wxString m_user;
     wxString m_password;
     wxCmdlineProtocolSocketEventHandler m_handler;
+    std::unique_ptr<wxSocketClient> m_socket;
     int m_connectionSerial = 0;
     std::string m_line;
+    std::string m_out;
 };

@@ -3,6 +3,8 @@
 #include "smtp/connectedstate.h"
 #include "smtp/smtp.h"
 
+#include <wx/intl.h>
+
 InitialState& InitialState::Instance()
 {
     static InitialState state;
@@ -24,4 +26,11 @@ void InitialState::OnConnect(wxSMTP& smtp, wxSocketNotify event)
 void InitialState::OnResponse(wxSMTP& smtp, int code, const wxString& line)
 {
     Greeting(smtp, code, line);
+}
+
+// the connection could not be opened
+void InitialState::OnLost(wxSMTP& smtp)
+{
+    smtp.ReportError(_("Cannot connect to SMTP server"));
+    MailState::OnLost(smtp);
 }

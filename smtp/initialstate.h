@@ -9,4 +9,5 @@ public:
     static InitialState& Instance();
     void OnConnect(wxSMTP& smtp, wxSocketNotify event) override;
     void OnResponse(wxSMTP& smtp, int code, const wxString& line) override;
+    void OnLost(wxSMTP& smtp) override;
 };

@@ -8,8 +8,6 @@
 #include "smtp/retrystate.h"
 #include "smtp/smtplistener.h"
 
-#include <wx/intl.h>
-
 #include <algorithm>
 
 namespace
@@ -63,8 +61,9 @@ void wxSMTP::Start()
     m_recipientDeferred = false;
     m_ehloSent = false;
     m_state = &InitialState::Instance();
-    if (!Connect())
-        ReportError(_("Cannot connect to SMTP server"));
+    // the connecting is guarded too: a connection that never completes times out
+    StartResponseTimer();
+    Connect();
 }
 
 void wxSMTP::OnConnect(wxSocketNotify event)

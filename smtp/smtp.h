@@ -21,6 +21,8 @@ public:
 
     explicit wxSMTP(ISmtpObserver* observer = nullptr);
     ~wxSMTP() override;
+    wxSMTP(const wxSMTP&) = delete;
+    wxSMTP& operator=(const wxSMTP&) = delete;
 
     void SetListener(wxSMTPListener* listener);
     void SetMessage(std::unique_ptr<wxEmailMessage> message) { m_message = std::move(message); }
