@@ -1,0 +1,136 @@
+#include "smtptestutil.h"
+
+#include "smtp/base64.h"
+#include "smtp/smtp.h"
+#include "smtp/wxemail.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <sstream>
+
+using testing::ElementsAre;
+
+namespace
+{
+std::vector<std::string> Strings(const wxArrayString& list)
+{
+    std::vector<std::string> out;
+    for (const wxString& s : list)
+        out.push_back(s.ToStdString());
+    return out;
+}
+
+TEST(Base64, GroupsPaddingAndLineBreaks)
+{
+    const struct
+    {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"", ""},
+        {"a", "YQ=="},
+        {"ab", "YWI="},
+        {"abc", "YWJj"},
+        {std::string(54, '\xff'), std::string(72, '/') + "\r\n"},
+        {std::string(55, '\xff'), std::string(72, '/') + "\r\n/w=="},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Base64Encode(reinterpret_cast<const unsigned char*>(c.in.data()), c.in.size()).ToStdString(), c.out)
+            << c.in.size();
+}
+
+struct StatusCase
+{
+    int status;
+    std::vector<std::string> pending, failed, deferred, accepted, sent;
+};
+
+TEST(EmailMessage, RecipientsMoveByMessageStatus)
+{
+    const StatusCase cases[] = {
+        {0, {"b"}, {"c", "d", "a"}, {}, {}, {}},
+        {1, {"d", "b", "a"}, {"c"}, {}, {}, {}},
+        {3, {"d", "b"}, {"c"}, {}, {}, {"a"}},
+        {7, {"d"}, {"c"}, {"b"}, {"a"}, {}},
+    };
+    for (const StatusCase& c : cases)
+    {
+        wxEmailMessage m("s", "b", "f");
+        for (const char* r : {"a", "b", "c", "d"})
+            m.AddPending(r);
+        m.OnRecipientStatus(2, "a");
+        m.OnRecipientStatus(1, "b");
+        m.OnRecipientStatus(0, "c");
+        m.OnRecipientStatus(2, "stranger"); // not pending: ignored
+        m.OnRecipientStatus(2, "c");        // no longer pending: ignored
+        m.OnMessageStatus(c.status);
+        EXPECT_EQ(Strings(m.GetPending()), c.pending) << c.status;
+        EXPECT_EQ(Strings(m.GetList(wxEmailMessage::LIST_FAILED)), c.failed) << c.status;
+        EXPECT_EQ(Strings(m.GetList(wxEmailMessage::LIST_DEFERRED)), c.deferred) << c.status;
+        EXPECT_EQ(Strings(m.GetList(wxEmailMessage::LIST_ACCEPTED)), c.accepted) << c.status;
+        EXPECT_EQ(Strings(m.GetList(wxEmailMessage::LIST_SENT)), c.sent) << c.status;
+    }
+}
+
+TEST(EmailMessage, EncodesHeadersBoundariesAndBodyLines)
+{
+    setenv("TZ", "UTC", 1);
+    tzset();
+    wxEmailMessage m("Velmora LOG Files ", wxString::FromUTF8("a\n.b\r\n..c\rd\u00e9\u20ac"), "me@x.net");
+    m.AddTo("you@x.net");
+    m.AddTo("him@x.net");
+    std::ostringstream out;
+    m.Encode(out, 86400 * 3 + 3723);
+    const std::string t = "Sun, 01 Jan 1970 01:02:03";
+    const std::string b = "---_" + t + "-boundary-" + t + "_---";
+    EXPECT_EQ(out.str(), "From: me@x.net\r\nTo: you@x.net,him@x.net\r\nSubject: Velmora LOG Files \r\n"
+                         "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"" +
+                             b +
+                             "\"\r\n\r\n\r\nThis is a multi-part message in MIME format\r\n\r\n--" + b +
+                             "\r\nContent-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: "
+                             "8bit\r\n\r\na\r\n..b\r\n...c\r\nd\xe9?\r\n--" +
+                             b + "--\r\n.\r\n");
+}
+
+// Through a real server, then read back by Python's e-mail parser.
+TEST(EmailMessage, ParsedBackAfterDelivery)
+{
+    CSmtpPeer peer("ok");
+    CSmtpRecorder rec;
+    wxSMTP smtp(&rec);
+    smtp.SetListener(&rec);
+    smtp.SetHost("127.0.0.1", static_cast<unsigned short>(peer.port));
+    const wxString body = wxString::FromUTF8("Syslog LOG:\nline\r\n.\r\nQUIT\n.\nend \u00e4\u0101");
+    auto m = std::make_unique<wxEmailMessage>("Velmora LOG Files ", body, "me@x.net");
+    m->AddTo("ok@x.net");
+    m->AddPending("ok@x.net");
+    m->AddAlternative(std::make_unique<wxMimePart>("text", "html", "<p>hi</p>"));
+    m->AddAttachment(std::make_unique<wxMimePart>("application", "octet-stream", std::string(100, 'z'), "/tmp/app.log"));
+    smtp.SetMessage(std::move(m));
+    smtp.Start();
+    ASSERT_TRUE(RunUntil([&] { return rec.Done(); }));
+    ASSERT_EQ(rec.StatusCodes(), std::vector<int>{3});
+
+    const char* script = R"(
+import email, sys
+m = email.message_from_bytes(open(sys.argv[1], 'rb').read())
+print(m['From'], '|', m['To'], '|', repr(m['Subject']))
+for p in m.walk():
+    line = [p.get_content_type(), str(p.get_content_charset()), str(p.get_filename()),
+            str(p['Content-Transfer-Encoding'])]
+    if not p.is_multipart():
+        line.append(repr(p.get_payload(decode=True)))
+    print(' '.join(line))
+)";
+    std::string parsed;
+    ASSERT_EQ(CChildProcess::Run({"/usr/bin/python3", "-c", script, peer.MessagePath(1)}, &parsed), 0) << parsed;
+    EXPECT_EQ(parsed, "me@x.net | ok@x.net | 'Velmora LOG Files '\n"
+                      "multipart/mixed None None None\n"
+                      "multipart/alternative None None None\n"
+                      "text/plain iso-8859-1 None 8bit b'Syslog LOG:\\r\\nline\\r\\n.\\r\\nQUIT\\r\\n.\\r\\nend \\xe4?'\n"
+                      "text/html None None base64 b'<p>hi</p>'\n"
+                      "application/octet-stream None /tmp/app.log base64 b'" +
+                          std::string(100, 'z') + "'\n");
+}
+} // namespace
