@@ -1,6 +1,7 @@
 #include "smtptestutil.h"
 
 #include "smtp/cmdlineprotocol.h"
+#include "smtp/cmdlineprotocolsocketeventhandler.h"
 
 #include <gmock/gmock.h>
 
@@ -10,10 +11,25 @@ class CLineRecorder : public wxCmdlineProtocol
 {
 public:
     void OnConnect(wxSocketNotify) override {}
-    void OnLost() override {}
+    void OnLost() override { ++lost; }
     void EvaluateLine(const wxString& line) override { lines.push_back(line.ToStdString()); }
     std::vector<std::string> lines;
+    int lost = 0;
 };
+
+TEST(SocketEvents, OnlyTheCurrentConnectionsEventsArrive)
+{
+    CLineRecorder owner;
+    wxCmdlineProtocolSocketEventHandler handler(owner);
+    handler.m_serial = 2;
+    for (int id : {1, 3, 2})
+    {
+        wxSocketEvent event(id);
+        event.m_event = wxSOCKET_LOST;
+        handler.ProcessEvent(event);
+    }
+    EXPECT_EQ(owner.lost, 1);
+}
 
 struct LinesCase
 {
