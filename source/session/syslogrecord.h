@@ -17,4 +17,5 @@ public:
     wxString m_tag;            // without ":"
     wxString m_message;        // message part, else the raw text
     wxString m_eventTime;      // the message's own time stamp, without ">"
+    wxString m_senderAddress;  // dotted source address of the datagram or connection
 };
