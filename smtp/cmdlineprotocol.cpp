@@ -1,7 +1,36 @@
 #include "smtp/cmdlineprotocol.h"
 
+#include "platform/sockets.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+
+namespace
+{
+AddrInfoPtr Resolve(const wxString& host, const wxString& service, unsigned short port)
+{
+    if (port != 0)
+        return ResolveHost(host.utf8_string().c_str(), port);
+    addrinfo hints;
+    std::memset(&hints, 0, sizeof hints);
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    addrinfo* res = nullptr;
+    if (getaddrinfo(host.utf8_string().c_str(), service.utf8_string().c_str(), &hints, &res) != 0)
+        return nullptr;
+    return AddrInfoPtr(res);
+}
+
+// Reads per step at most this many times 4096 bytes; the rest waits for the next step.
+constexpr int MAX_READS_PER_STEP = 16;
+} // namespace
 
 wxCmdlineProtocol::wxCmdlineProtocol() : m_handler(*this)
 {
@@ -28,43 +57,43 @@ bool wxCmdlineProtocol::Connect()
 {
     Close();
     m_line.clear();
-    m_out.clear();
-    m_connectionSerial = ++m_handler.m_serial;
-    m_socket = std::make_unique<wxSocketClient>(wxSOCKET_NOWAIT);
-    m_socket->SetTimeout(20);
-    // never blocking: events arrive only for non-blocking sockets, and no waiting
-    // re-enters the event loop
-    m_socket->SetEventHandler(m_handler, m_connectionSerial);
-    m_socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_OUTPUT_FLAG | wxSOCKET_CONNECTION_FLAG | wxSOCKET_LOST_FLAG);
-    m_socket->Notify(true);
+    m_broken = false;
+    m_peerClosed = false;
+    const int serial = m_connectionSerial = ++m_handler.m_serial;
 
-    wxIPV4address address;
-    bool ok = address.Hostname(m_host);
-    if (ok)
-        ok = m_port != 0 ? address.Service(m_port) : address.Service(m_service);
-    if (ok && m_socket->Connect(address, false))
+    AddrInfoPtr address = Resolve(m_host, m_service, m_port);
+    if (address)
+        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (m_fd >= 0 &&
+        (connect(m_fd, address->ai_addr, address->ai_addrlen) == 0 || errno == EINPROGRESS || errno == EINTR))
     {
-        OnConnect(wxSOCKET_CONNECTION);
+        // the first step tells whether the connection came about
+        m_connecting = true;
+        m_handler.Start(wxCmdlineProtocolSocketEventHandler::POLL_MS);
         return true;
     }
-    if (ok && m_socket->LastError() == wxSOCKET_WOULDBLOCK)
-        return true; // the connection or loss event follows
-    OnLost();
+    CloseSocket();
+    m_handler.OnSocket(serial, wxSOCKET_LOST);
     return false;
 }
 
 bool wxCmdlineProtocol::Close()
 {
+    // anything still due for this connection carries an old serial now
     ++m_handler.m_serial;
+    CloseSocket();
+    return true;
+}
+
+void wxCmdlineProtocol::CloseSocket()
+{
+    m_handler.Stop();
     std::fill(m_out.begin(), m_out.end(), '\0');
     m_out.clear();
-    if (!m_socket)
-        return true;
-    // events still queued for it carry an old serial and are dropped
-    m_socket->Notify(false);
-    m_socket->Close();
-    m_socket.reset();
-    return true;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_connecting = false;
 }
 
 void wxCmdlineProtocol::WriteBytes(const std::string& bytes)
@@ -77,14 +106,57 @@ void wxCmdlineProtocol::WriteBytes(const std::string& bytes)
 
 void wxCmdlineProtocol::Flush()
 {
-    while (!m_out.empty() && IsConnected())
+    while (!m_out.empty() && IsConnected() && !m_broken)
     {
-        const size_t chunk = m_out.size() < 65536 ? m_out.size() : 65536;
-        m_socket->Write(m_out.data(), static_cast<wxUint32>(chunk));
-        const size_t written = m_socket->LastCount();
-        if (written == 0 || written > chunk)
-            return; // the output event continues
-        m_out.erase(0, written);
+        const ssize_t n = ::send(m_fd, m_out.data(), m_out.size(), MSG_NOSIGNAL);
+        if (n > 0)
+        {
+            std::fill(m_out.begin(), m_out.begin() + n, '\0');
+            m_out.erase(0, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return; // the next step goes on
+        // told as a loss by the step, not from inside the caller's reply handling
+        m_broken = true;
+        return;
+    }
+}
+
+void wxCmdlineProtocol::Poll()
+{
+    const int serial = m_connectionSerial;
+    if (!Current(serial))
+    {
+        m_handler.Stop();
+        return;
+    }
+    if (m_connecting)
+    {
+        const int ready = WaitSocket(m_fd, WAIT_WRITE, 0);
+        if (ready == 0)
+            return; // still connecting; the reply timer guards the wait
+        int err = 0;
+        socklen_t len = sizeof err;
+        if (ready < 0 || getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0)
+        {
+            CloseSocket();
+            m_handler.OnSocket(serial, wxSOCKET_LOST);
+            return;
+        }
+        m_connecting = false;
+        m_handler.OnSocket(serial, wxSOCKET_CONNECTION);
+    }
+    if (Current(serial) && !m_out.empty())
+        m_handler.OnSocket(serial, wxSOCKET_OUTPUT);
+    if (Current(serial))
+        m_handler.OnSocket(serial, wxSOCKET_INPUT);
+    if (Current(serial) && (m_broken || m_peerClosed))
+    {
+        CloseSocket();
+        m_handler.OnSocket(serial, wxSOCKET_LOST);
     }
 }
 
@@ -111,13 +183,24 @@ void wxCmdlineProtocol::OnSocketEvent(wxSocketNotify event)
 
 void wxCmdlineProtocol::OnInput()
 {
-    if (!m_socket)
-        return;
+    const int serial = m_connectionSerial;
     char buf[4096];
-    m_socket->Read(buf, sizeof buf);
-    const wxUint32 n = m_socket->LastCount();
-    if (n > 0 && n <= sizeof buf)
-        Feed(buf, n);
+    for (int i = 0; i < MAX_READS_PER_STEP && IsConnected() && Current(serial); ++i)
+    {
+        const ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
+        if (n > 0)
+        {
+            Feed(buf, static_cast<size_t>(n));
+            continue;
+        }
+        if (n == 0)
+            m_peerClosed = true;
+        else if (errno == EINTR)
+            continue;
+        else if (errno != EAGAIN && errno != EWOULDBLOCK)
+            m_broken = true;
+        return;
+    }
 }
 
 void wxCmdlineProtocol::Feed(const char* data, size_t length)

@@ -5,12 +5,12 @@
 #include <wx/socket.h>
 #include <wx/string.h>
 
-#include <memory>
 #include <string>
 
-// A line-oriented client connection: replies are collected into lines and each final
-// reply line ("NNN " or a bare code) is handed to EvaluateLine. Each connection has a
-// socket of its own (a closed wx socket does not notify again).
+// A line-oriented client connection over a non-blocking socket that is polled on the
+// GUI thread: everything readable is read on every step, so nothing depends on being
+// told that data arrived. Replies are collected into lines and each final reply line
+// ("NNN " or a bare code) is handed to EvaluateLine.
 class wxCmdlineProtocol
 {
 public:
@@ -32,14 +32,17 @@ public:
     virtual void OnLost() = 0;
     virtual void EvaluateLine(const wxString& line) = 0;
 
-    // Closes an open connection and starts a new one; the connection or loss is told by
-    // OnConnect or OnLost. False (after OnLost) when it cannot even be started.
+    // Closes an open connection and starts a new one; the connection or its failure is
+    // told by OnConnect or OnLost. False (after OnLost) when it cannot even be started.
     bool Connect();
     bool Close();
-    bool IsConnected() const { return m_socket && m_socket->IsConnected(); }
-    // Queues the bytes and sends as much as the socket takes; the rest on output events.
+    bool IsConnected() const { return m_fd >= 0 && !m_connecting; }
+    // Queues the bytes and sends as much as the socket takes; the rest on later steps.
     void WriteBytes(const std::string& bytes);
 
+    // One step of the socket: completes the connecting, sends what is queued, reads
+    // what has arrived and notices the peer's close.
+    void Poll();
     void OnSocketEvent(wxSocketNotify event);
     void OnInput();
     // Splits received bytes into lines and evaluates every final reply line.
@@ -52,6 +55,8 @@ protected:
 private:
     void TakeLine();
     void Flush();
+    void CloseSocket();
+    bool Current(int serial) const { return serial == m_handler.m_serial && m_fd >= 0; }
 
     wxString m_host;
     wxString m_service;
@@ -59,7 +64,10 @@ private:
     wxString m_user;
     wxString m_password;
     wxCmdlineProtocolSocketEventHandler m_handler;
-    std::unique_ptr<wxSocketClient> m_socket;
+    int m_fd = -1;
+    bool m_connecting = false;
+    bool m_broken = false;
+    bool m_peerClosed = false;
     int m_connectionSerial = 0;
     std::string m_line;
     std::string m_out;

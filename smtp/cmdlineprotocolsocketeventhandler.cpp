@@ -5,12 +5,16 @@
 wxCmdlineProtocolSocketEventHandler::wxCmdlineProtocolSocketEventHandler(wxCmdlineProtocol& owner)
     : m_owner(owner)
 {
-    Bind(wxEVT_SOCKET, &wxCmdlineProtocolSocketEventHandler::OnSocket, this);
 }
 
-void wxCmdlineProtocolSocketEventHandler::OnSocket(wxSocketEvent& event)
+void wxCmdlineProtocolSocketEventHandler::Notify()
 {
-    if (event.GetId() != m_serial)
+    m_owner.Poll();
+}
+
+void wxCmdlineProtocolSocketEventHandler::OnSocket(int serial, wxSocketNotify event)
+{
+    if (serial != m_serial)
         return;
-    m_owner.OnSocketEvent(event.GetSocketEvent());
+    m_owner.OnSocketEvent(event);
 }

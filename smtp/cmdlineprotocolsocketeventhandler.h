@@ -1,19 +1,24 @@
 #pragma once
 
-#include <wx/event.h>
 #include <wx/socket.h>
+#include <wx/timer.h>
 
 class wxCmdlineProtocol;
 
-// Routes the socket events of the current connection to its protocol object.
-class wxCmdlineProtocolSocketEventHandler : public wxEvtHandler
+// Drives the socket of the current connection from a short repeating timer on the GUI
+// thread and routes its events to the protocol object; events carrying the serial of
+// an earlier connection are dropped.
+class wxCmdlineProtocolSocketEventHandler : public wxTimer
 {
 public:
+    static constexpr int POLL_MS = 10;
+
     explicit wxCmdlineProtocolSocketEventHandler(wxCmdlineProtocol& owner);
 
-    void OnSocket(wxSocketEvent& event);
+    void Notify() override;
+    void OnSocket(int serial, wxSocketNotify event);
 
-    // The event id of the current connection; events with another id are dropped.
+    // The serial of the current connection.
     int m_serial = 0;
 
 private:

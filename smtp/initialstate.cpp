@@ -34,3 +34,9 @@ void InitialState::OnLost(wxSMTP& smtp)
     smtp.ReportError(_("Cannot connect to SMTP server"));
     MailState::OnLost(smtp);
 }
+
+void InitialState::OnTimeout(wxSMTP& smtp)
+{
+    smtp.ReportError(_("Cannot connect to SMTP server"));
+    MailState::OnTimeout(smtp);
+}

@@ -10,4 +10,5 @@ public:
     void OnConnect(wxSMTP& smtp, wxSocketNotify event) override;
     void OnResponse(wxSMTP& smtp, int code, const wxString& line) override;
     void OnLost(wxSMTP& smtp) override;
+    void OnTimeout(wxSMTP& smtp) override;
 };

@@ -61,8 +61,8 @@ void wxSMTP::Start()
     m_recipientDeferred = false;
     m_ehloSent = false;
     m_state = &InitialState::Instance();
-    // the connecting is guarded too: a connection that never completes times out
-    StartResponseTimer();
+    // a connection that never comes about times out too
+    m_timer.StartOnce(m_connectTimeoutMs);
     Connect();
 }
 

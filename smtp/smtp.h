@@ -34,8 +34,10 @@ public:
     int GetStatus() const { return m_status; }
     // Length of one second of the retry waits and the reply time-out, in ms (1000).
     void SetMsPerSecond(double ms) { m_msPerSecond = ms; }
-    // 30000 ms unless set.
+    // Longest wait for a reply, 30000 ms unless set.
     void SetResponseTimeout(int ms) { m_responseTimeoutMs = ms; }
+    // Longest wait for the connection, 20000 ms unless set.
+    void SetConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
 
     void Start();
 
@@ -87,4 +89,5 @@ private:
     bool m_ehloSent = false;
     double m_msPerSecond = 1000.0;
     int m_responseTimeoutMs = 30000;
+    int m_connectTimeoutMs = 20000;
 };

@@ -22,12 +22,8 @@ TEST(SocketEvents, OnlyTheCurrentConnectionsEventsArrive)
     CLineRecorder owner;
     wxCmdlineProtocolSocketEventHandler handler(owner);
     handler.m_serial = 2;
-    for (int id : {1, 3, 2})
-    {
-        wxSocketEvent event(id);
-        event.m_event = wxSOCKET_LOST;
-        handler.ProcessEvent(event);
-    }
+    for (int serial : {1, 3, 2})
+        handler.OnSocket(serial, wxSOCKET_LOST);
     EXPECT_EQ(owner.lost, 1);
 }
 
@@ -37,6 +33,11 @@ struct LinesCase
     std::vector<std::string> chunks;
     std::vector<std::string> evaluated;
 };
+
+void PrintTo(const LinesCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ReplyLines : public testing::TestWithParam<LinesCase>
 {

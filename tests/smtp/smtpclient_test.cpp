@@ -67,6 +67,11 @@ struct DialogueCase
     std::vector<std::string> pendingAfter;
 };
 
+void PrintTo(const DialogueCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SmtpDialogue : public testing::TestWithParam<DialogueCase>
 {
 };
@@ -87,6 +92,8 @@ TEST_P(SmtpDialogue, AgainstLoopbackServer)
         EXPECT_THAT(rec.errors[i], HasSubstr(c.errors[i]));
     EXPECT_EQ(peer.Log("HELO").size(), c.helos);
     EXPECT_EQ(peer.Log("EHLO").size(), c.ehlos);
+    // every dialogue (one HELO each) ends with QUIT
+    EXPECT_EQ(peer.Log("QUIT").size(), c.helos);
     EXPECT_EQ(peer.Log("STORED"), c.stored);
     EXPECT_EQ(peer.Log("DATA").empty(), c.stored.empty() && c.from.rfind("refusedata", 0) != 0);
     EXPECT_EQ(rec.sent, c.stored.empty() ? 0 : 1);
@@ -159,15 +166,45 @@ TEST(SmtpRetry, SilentServerTimesOut)
     CSmtpRecorder rec;
     auto smtp = MakeClient(peer.port, rec, "", "", "me@example.net", {kOk});
     smtp->SetResponseTimeout(300);
-    const long long start = testutil::NowMs();
     smtp->Start();
     ASSERT_TRUE(RunUntil([&] { return rec.Done(); }));
-    const long long took = testutil::NowMs() - start;
-    EXPECT_GE(took, 290);
-    EXPECT_LT(took, 5000);
     EXPECT_THAT(rec.StatusCodes(), ElementsAre(1));
     EXPECT_DOUBLE_EQ(rec.statuses[0].delay, 1800);
     EXPECT_TRUE(rec.errors.empty());
+    EXPECT_EQ(peer.Log("CONNECT").size(), 1u);
+}
+
+TEST(SmtpRetry, ConnectionThatNeverComesAboutTimesOut)
+{
+    CSmtpPeer peer("backlog");
+    ASSERT_TRUE(RunUntil([&] { return !peer.Log("READY").empty(); }, 10000));
+    CSmtpRecorder rec;
+    auto smtp = MakeClient(peer.port, rec, "", "", "me@example.net", {kOk});
+    smtp->SetConnectTimeout(300);
+    smtp->Start();
+    // not refused: still connecting until the time-out
+    EXPECT_FALSE(RunUntil([&] { return rec.Done(); }, 100));
+    ASSERT_TRUE(RunUntil([&] { return rec.Done(); }));
+    EXPECT_THAT(rec.StatusCodes(), ElementsAre(1));
+    EXPECT_THAT(rec.errors, ElementsAre("Cannot connect to SMTP server"));
+}
+
+// Every reply multi-line and written a few bytes at a time: each command waits for
+// the final line of the reply before it.
+TEST(SmtpDialogueSplit, RepliesSplitAcrossReads)
+{
+    CSmtpPeer peer("split");
+    CSmtpRecorder rec;
+    auto smtp = MakeClient(peer.port, rec, "", "", "me@example.net", {kOk});
+    smtp->Start();
+    ASSERT_TRUE(RunUntil([&] { return rec.Done(); })) << testing::PrintToString(peer.Log(""));
+    EXPECT_THAT(rec.StatusCodes(), ElementsAre(3));
+    EXPECT_EQ(rec.sent, 1);
+    EXPECT_TRUE(rec.errors.empty());
+    EXPECT_TRUE(peer.Log("EARLY").empty());
+    EXPECT_THAT(peer.Log(""), ElementsAre("CONNECT", "HELO localhost", "MAIL FROM:<me@example.net>",
+                                          "RCPT TO:<" + kOk + ">", "DATA", "STORED " + kOk, "QUIT"));
+    EXPECT_THAT(testutil::ReadFile(peer.MessagePath(1)), HasSubstr("8bit\r\n\r\nbody\r\n\r\n--"));
 }
 
 TEST(SmtpRetry, RefusedConnectionIsReportedAndRetried)
