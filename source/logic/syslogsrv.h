@@ -33,8 +33,8 @@ public:
     // Creates and runs the thread; throws CRTException RTE_SETUP when it cannot, or
     // when the server was started or stopped before.
     void Start();
-    // Ends the listeners and joins the thread; any thread but the server's own, any
-    // number of times, also before Start.
+    // Ends the listeners and joins the thread (well within 200 ms); from the owner's
+    // thread, any number of times, also before Start.
     void Stop();
 
     // True while the listener loop serves at least one bound port (ports below).
