@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/conparams.h"
-#include "session/commandqueue.h"
+#include "session/ilinkworker.h"
 
 #include <wx/thread.h>
 
@@ -15,20 +15,20 @@ class wxEvtHandler;
 
 // The link worker: a joinable thread that owns one router session, reports its start-up,
 // serves the requests pushed into its queue and posts every result to its target.
-class CLinkToRouter : public wxThread, public CCommandQueue
+class CLinkToRouter : public wxThread, public ILinkWorker
 {
 public:
     explicit CLinkToRouter(wxEvtHandler* target);
     ~CLinkToRouter() override;
 
     // Starts the thread for this connection record; throws RTE_SETUP when it cannot.
-    void Start(const CConParams& params);
+    void Start(const CConParams& params) override;
     // Asks the thread to end and waits for it (about 10 s at most for the request in
     // hand, then the join).
-    void Stop();
-    bool IsRunning() const { return m_running.load(); }
+    void Stop() override;
+    bool IsRunning() const override { return m_running.load(); }
     // The session transcript as it was when the thread ended.
-    std::string GetLastText() const;
+    std::string GetLastText() const override;
 
     static const size_t kLastTextMax = 8191;
 

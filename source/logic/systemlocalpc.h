@@ -1,0 +1,14 @@
+#pragma once
+
+#include "logic/ilocalpc.h"
+
+// The real PC.
+class CSystemLocalPC : public ILocalPC
+{
+public:
+    wxString GetLocalIPFor(const wxString& routerHost) override;
+    std::vector<std::string> GetLocalIPs() override;
+    std::vector<CListeningProgram> GetListeningPrograms(const wxString& routerHost) override;
+    wxString GetIpconfigOutput() override;
+    wxString GetRoutePrintOutput() override;
+};

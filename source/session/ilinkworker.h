@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/conparams.h"
+#include "session/commandqueue.h"
+
+#include <string>
+
+// A router session worker as the monitoring logic sees it: requests and results go
+// through its queue; it is started once, and stopped (and joined) by its owner.
+class ILinkWorker : public CCommandQueue
+{
+public:
+    virtual ~ILinkWorker() = default;
+    // Throws CRTException(RTE_SETUP) when the worker cannot start.
+    virtual void Start(const CConParams& params) = 0;
+    // Asks the worker to end and waits for it; harmless when it never started.
+    virtual void Stop() = 0;
+    // False once the worker's session has ended.
+    virtual bool IsRunning() const = 0;
+    // The session transcript, complete once the worker has ended.
+    virtual std::string GetLastText() const = 0;
+};

@@ -1,0 +1,269 @@
+#pragma once
+
+// What the monitoring-logic tests share: a main window without windows, a worker
+// without a thread, a PC with fixed answers, an observer that records its calls and a
+// fixture that puts them together around a CGUILogic with an injected clock.
+
+#include "core/configdata.h"
+#include "core/propertystorage.h"
+#include "core/rtexception.h"
+#include "logic/guilogic.h"
+#include "logic/iguibind.h"
+#include "logic/ilocalpc.h"
+#include "logic/imainwndhost.h"
+#include "logic/itrayleveldisplay.h"
+#include "peers/configfolder.h"
+#include "session/command.h"
+#include "session/commandcode.h"
+#include "session/commandresult.h"
+#include "session/ilinkworker.h"
+#include "session/routercaps.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/event.h>
+#include <wx/init.h>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class CLogicWxEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override { m_init = std::make_unique<wxInitializer>(); }
+    void TearDown() override { m_init.reset(); }
+
+private:
+    std::unique_ptr<wxInitializer> m_init;
+};
+inline testing::Environment* const g_logicWxEnvironment =
+    testing::AddGlobalTestEnvironment(new CLogicWxEnvironment);
+
+class CFakeTray : public ITrayLevelDisplay
+{
+public:
+    explicit CFakeTray(std::vector<std::string>* tooltips) : m_tooltips(tooltips) {}
+    void ShowLevel(const CPollingTask&, const wxString& tooltip) override
+    {
+        m_tooltips->push_back(tooltip.ToStdString());
+    }
+
+private:
+    std::vector<std::string>* m_tooltips;
+};
+
+class CFakeHost : public IMainWndHost
+{
+public:
+    CFakeHost(CPropertyStorage& settings, CConfigData& config) : m_settings(settings), m_config(config) {}
+
+    CPropertyStorage& GetSettings() override { return m_settings; }
+    CConfigData& GetConfig() override { return m_config; }
+    wxEvtHandler* GetEventTarget() override { return target; }
+    void SetTitleStatus(const wxString& text) override { titles.push_back(text.ToStdString()); }
+    void UpdateHelpPanel() override { ++helpUpdates; }
+    void CreateCapabilityTabs() override { ++capabilityTabs; }
+    void RemoveWirelessTab() override { ++wirelessRemoved; }
+    void ConnectToRouter() override { ++connectRequests; }
+    void ReportPagesStatus() override { ++statusReports; }
+    int GetStatusFieldCount() const override { return hasStatusBar ? static_cast<int>(fieldWidths.size()) : -1; }
+    void SetStatusFields(const std::vector<int>& widths) override
+    {
+        fieldWidths = widths;
+        fields.assign(widths.size(), std::string());
+    }
+    void SetStatusText(int field, const wxString& text) override { fields.at(field) = text.ToStdString(); }
+    void ShowProgress(const wxString& text) override { progress = text.ToStdString(); }
+    void CloseProgress() override { progress.clear(); ++progressClosed; }
+    void ShowLogViewer() override {}
+    std::unique_ptr<ITrayLevelDisplay> CreateTrayIcon() override
+    {
+        return std::make_unique<CFakeTray>(&tooltips);
+    }
+
+    std::string Title() const { return titles.empty() ? std::string() : titles.back(); }
+
+    wxEvtHandler* target = nullptr;
+    bool hasStatusBar = true;
+    std::vector<int> fieldWidths;
+    std::vector<std::string> fields;
+    std::vector<std::string> titles;
+    std::vector<std::string> tooltips;
+    std::string progress;
+    int helpUpdates = 0, capabilityTabs = 0, wirelessRemoved = 0, connectRequests = 0, statusReports = 0,
+        progressClosed = 0;
+
+private:
+    CPropertyStorage& m_settings;
+    CConfigData& m_config;
+};
+
+class CFakeLocalPC : public ILocalPC
+{
+public:
+    wxString GetLocalIPFor(const wxString&) override { return localIP; }
+    std::vector<std::string> GetLocalIPs() override { return ips; }
+    std::vector<CListeningProgram> GetListeningPrograms(const wxString&) override { return listeners; }
+    wxString GetIpconfigOutput() override { return ipconfig; }
+    wxString GetRoutePrintOutput() override { return route; }
+
+    wxString localIP = wxS("192.168.1.10");
+    std::vector<std::string> ips{"192.168.1.10"};
+    std::vector<CListeningProgram> listeners;
+    wxString ipconfig = wxS("eth0 up\n\ninet 192.168.1.10\r\n");
+    wxString route = wxS("default via 192.168.1.1\n\n");
+};
+
+// A worker without a thread: the test feeds its results and reads its requests.
+class CFakeLinkWorker : public ILinkWorker
+{
+public:
+    explicit CFakeLinkWorker(std::set<CFakeLinkWorker*>* alive) : m_alive(alive) { m_alive->insert(this); }
+    ~CFakeLinkWorker() override { m_alive->erase(this); }
+
+    void Start(const CConParams& p) override
+    {
+        params = p;
+        started = true;
+        running = !failStart;
+        if (failStart)
+            throw CRTException(RTE_SETUP);
+    }
+    void Stop() override
+    {
+        stopped = true;
+        running = false;
+    }
+    bool IsRunning() const override { return running; }
+    // Like the real worker, the transcript is there once the worker has ended.
+    std::string GetLastText() const override { return stopped ? transcript : std::string(); }
+
+    void Result(int code, int value = 0, const std::string& text = std::string(), int value2 = 0, int param = 0)
+    {
+        CCommandResult r(code, param);
+        r.m_value = value;
+        r.m_value2 = value2;
+        r.m_text = text;
+        PushResult(r);
+    }
+    // Takes every waiting request.
+    std::vector<CCommand> Take()
+    {
+        std::vector<CCommand> out;
+        CCommand c;
+        while (PopCommand(c))
+            out.push_back(c);
+        return out;
+    }
+    static std::vector<int> Codes(const std::vector<CCommand>& commands)
+    {
+        std::vector<int> codes;
+        for (const CCommand& c : commands)
+            codes.push_back(c.m_code);
+        return codes;
+    }
+
+    CConParams params;
+    bool started = false, stopped = false, running = false, failStart = false;
+    std::string transcript = "login: admin\r\nrouter# ";
+
+private:
+    std::set<CFakeLinkWorker*>* m_alive;
+};
+
+class CRecordingBind : public IGUIBind
+{
+public:
+    void OnMaximum(unsigned v) override { maxima.push_back(v); }
+    void OnText(const wxString& t) override { texts.push_back(t.ToStdString()); }
+    void OnValue(unsigned v) override { values.push_back(v); }
+    void OnWarningLevel(uint8_t p) override { warning = p; }
+    void OnAlarmLevel(uint8_t p) override { alarm = p; }
+    void OnResult(const CCommandResult& r) override { results.push_back(r); }
+    void OnReset() override { ++resets; }
+
+    std::vector<unsigned> maxima, values;
+    std::vector<std::string> texts;
+    std::vector<CCommandResult> results;
+    int warning = -1, alarm = -1, resets = 0;
+};
+
+class LogicTest : public testing::Test
+{
+protected:
+    LogicTest()
+        : config(folder.user, folder.machine), settings(&config, nullptr), host(settings, config),
+          logic(host, [this](wxEvtHandler*) -> ILinkWorker* { return MakeWorker(); }, &pc, [this] { return now; })
+    {
+        ResetRouterCaps(g_routerCaps);
+    }
+    ~LogicTest() override { ResetRouterCaps(g_routerCaps); }
+
+    virtual ILinkWorker* MakeWorker()
+    {
+        ++created;
+        auto* w = new CFakeLinkWorker(&alive);
+        w->failStart = failNextStart;
+        last = w;
+        return w;
+    }
+
+    static CConParams Params()
+    {
+        CConParams p;
+        p.m_host = wxS("192.168.1.1");
+        p.m_user = wxS("admin");
+        p.m_password = wxS("pw");
+        p.m_port = 23;
+        return p;
+    }
+    void Connect() { logic.CreateLinkToRouter(Params()); }
+    // The current worker, as the fixture made it.
+    CFakeLinkWorker& Worker() { return *last; }
+    // The codes of the requests the worker was given since the last look.
+    static std::vector<int> FakeCodes(CFakeLinkWorker* w) { return CFakeLinkWorker::Codes(w->Take()); }
+    // One result pass over the given results.
+    void Pass() { logic.ProcessResults(); }
+
+    std::vector<std::string> LogTexts() const
+    {
+        std::vector<std::string> out;
+        for (const CAppLogEntry& e : logic.GetAppLog().GetEntries())
+            out.push_back(e.GetEventText().ToStdString());
+        return out;
+    }
+    bool Logged(const std::string& text) const
+    {
+        const std::vector<std::string> all = LogTexts();
+        return std::find(all.begin(), all.end(), text) != all.end();
+    }
+    size_t CountLogged(const std::string& text) const
+    {
+        const std::vector<std::string> all = LogTexts();
+        return static_cast<size_t>(std::count(all.begin(), all.end(), text));
+    }
+
+    // An observer that outlives the logic (the logic resets its observers when it stops).
+    CRecordingBind& NewBind()
+    {
+        binds.emplace_back();
+        return binds.back();
+    }
+
+    ConfigFolder folder;
+    std::deque<CRecordingBind> binds;
+    CConfigData config;
+    CPropertyStorage settings;
+    CFakeHost host;
+    CFakeLocalPC pc;
+    int64_t now = 1800000000;
+    std::set<CFakeLinkWorker*> alive;
+    CFakeLinkWorker* last = nullptr;
+    int created = 0;
+    bool failNextStart = false;
+    CGUILogic logic;
+};
