@@ -449,15 +449,15 @@ wxString CScriptGenerator::BuildMacFilterScript(const CMACList& white, const CMA
 {
     if (m_xmlFormat)
         return BuildMacFilterXml(white, black, logBlocks);
-    // The chain hangs in the mangle table's PREROUTING chain: current iptables refuses
-    // DROP in the nat table, and mangle sees every packet, not only a connection's first.
+    // The chain sees the first packet of every new connection before its address is
+    // translated. It hangs in the mangle table, not in nat: iptables refuses DROP there.
     const wxString add = "iptables -t mangle -A " + m_macChain;
     const wxString logPrefix = " -j LOG --log-prefix \"MAC blocked\"\n";
     wxString script;
     script << "iptables -t mangle -N " << m_macChain << "\n"
            << "iptables -t mangle -F " << m_macChain << "\n"
-           << "iptables -t mangle -D PREROUTING -j " << m_macChain << "\n"
-           << "iptables -t mangle -A PREROUTING  -j " << m_macChain << "\n";
+           << "iptables -t mangle -D PREROUTING -m state --state NEW -j " << m_macChain << "\n"
+           << "iptables -t mangle -A PREROUTING  -m state --state NEW -j " << m_macChain << "\n";
     for (const CMACEntry& e : white.m_entries)
     {
         if (!IsValidMAC(e.m_mac))

@@ -194,7 +194,7 @@ TEST(ScriptGeneratorNetns, IptablesAcceptsTheChains)
     EXPECT_TRUE(codes.good());
 
     const std::vector<std::string> mangle = {
-        "-A PREROUTING -j velmoAB",
+        "-A PREROUTING -m state --state NEW -j velmoAB",
         "-A velmoAB -m mac --mac-source 00:1b:47:01:ae:ce -j RETURN",
         "-A velmoAB -m mac --mac-source aa:bb:cc:dd:ee:ff -j LOG --log-prefix \"MAC blocked\"",
         "-A velmoAB -m mac --mac-source aa:bb:cc:dd:ee:ff -j DROP",

@@ -65,8 +65,8 @@ CPortForwardRule Rule(int proto, const char* ip, uint16_t from, uint16_t to, uin
 
 const std::string kMacHead = "iptables -t mangle -N velmoAB\n"
                              "iptables -t mangle -F velmoAB\n"
-                             "iptables -t mangle -D PREROUTING -j velmoAB\n"
-                             "iptables -t mangle -A PREROUTING  -j velmoAB\n";
+                             "iptables -t mangle -D PREROUTING -m state --state NEW -j velmoAB\n"
+                             "iptables -t mangle -A PREROUTING  -m state --state NEW -j velmoAB\n";
 const std::string kPfHead = "iptables -t nat -N velmonatAB\n"
                             "iptables -N velmopfAB\n"
                             "iptables -t nat -F velmonatAB\n"
