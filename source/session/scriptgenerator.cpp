@@ -10,7 +10,6 @@
 
 #include <wx/intl.h>
 
-#include <cstdlib>
 #include <cstring>
 
 const CSysctlSetting g_natOptSettings[9] = {

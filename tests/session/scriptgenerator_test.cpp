@@ -380,6 +380,36 @@ TEST(ScriptGenerator, XmlForms)
         EXPECT_EQ(c.build().ToStdString(), c.text) << c.name;
 }
 
+TEST(ScriptGenerator, PresetXmlForms)
+{
+    struct Case
+    {
+        std::function<wxString(const CScriptGenerator&)> build;
+        const CSysctlSetting* rows;
+        size_t count;
+    };
+    const std::vector<Case> cases = {
+        {&CScriptGenerator::GetNatOptScript, g_natOptSettings, 9},
+        {&CScriptGenerator::GetTcpOptScript, g_tcpOptSettings, 12},
+        {&CScriptGenerator::GetP2POptScript, g_p2pOptSettings, 9},
+        {&CScriptGenerator::GetWWWOptScript, g_wwwOptSettings, 1},
+        {&CScriptGenerator::GetIcmpOptScript, g_icmpOptSettings, 2},
+    };
+    const CScriptGenerator g = MakeGenerator(nullptr, true);
+    for (const Case& c : cases)
+    {
+        std::string text = "<script type=\"TCPNAT_settings\">\r\n";
+        for (size_t i = 0; i < c.count; ++i)
+            text += "<entry name=\"" + wxString(c.rows[i].name).ToStdString() + "\" val=\"" +
+                    wxString(c.rows[i].value).ToStdString() + "\"/>\r\n";
+        text += "</script>\r\n";
+        EXPECT_EQ(c.build(g).ToStdString(), text);
+    }
+    // The two names with a blank keep it.
+    EXPECT_NE(g.GetTcpOptScript().Find("<entry name=\"tcp_sack \" val=\"1\"/>"), wxNOT_FOUND);
+    EXPECT_NE(g.GetTcpOptScript().Find("<entry name=\"tcp_timestamps \" val=\"0\"/>"), wxNOT_FOUND);
+}
+
 // Hostile values never reach a line: the script is the one built without them, and
 // each one leaves a notice.
 TEST(ScriptGenerator, HostileValuesAreSkipped)
