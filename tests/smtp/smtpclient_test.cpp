@@ -65,6 +65,8 @@ struct DialogueCase
     std::vector<std::string> stored; // "STORED ..." lines
     std::vector<std::string> recipientReports;
     std::vector<std::string> pendingAfter;
+    double firstDelay = 0;   // current delay at the first retry report
+    double secondWaited = 0; // total waited at the second report
 };
 
 void PrintTo(const DialogueCase& c, std::ostream* os)
@@ -99,6 +101,11 @@ TEST_P(SmtpDialogue, AgainstLoopbackServer)
     EXPECT_EQ(rec.sent, c.stored.empty() ? 0 : 1);
     EXPECT_EQ(rec.recipients, c.recipientReports);
     EXPECT_EQ(Strings(smtp->GetMessage()->GetPending()), c.pendingAfter);
+    EXPECT_DOUBLE_EQ(rec.statuses[0].delay, c.firstDelay);
+    if (rec.statuses.size() > 1)
+    {
+        EXPECT_DOUBLE_EQ(rec.statuses[1].waited, c.secondWaited);
+    }
     if (!c.password.empty())
     {
         const std::string verdict = c.password == kPassword ? " OK" : " BAD";
@@ -128,11 +135,11 @@ INSTANTIATE_TEST_SUITE_P(
         DialogueCase{"AllRefusedNoData", "ok", "", "", "me@example.net", {"refuse1@x.net", "refuse2@x.net"}, 1, {0},
                      {"550", "550"}, 1, 0, {}, {"refuse1@x.net=0", "refuse2@x.net=0"}, {}},
         DialogueCase{"DeferredOnlyRetriesWithoutData", "ok", "", "", "me@example.net", {"defer@x.net"}, 2, {1, 1}, {},
-                     2, 0, {}, {"defer@x.net=1", "defer@x.net=1"}, {"defer@x.net"}},
+                     2, 0, {}, {"defer@x.net=1", "defer@x.net=1"}, {"defer@x.net"}, 0, 20},
         DialogueCase{"DeferredAfterAccepted", "ok", "", "", "me@example.net", {kOk, "defer@x.net", "never@x.net"}, 1,
                      {3}, {}, 1, 0, {"STORED " + kOk}, {kOk + "=2", "defer@x.net=1"}, {"never@x.net", "defer@x.net"}},
         DialogueCase{"Busy421", "ok", "", "", "me@example.net", {"busy@x.net"}, 1, {1}, {}, 1, 0, {}, {},
-                     {"busy@x.net"}},
+                     {"busy@x.net"}, 1800},
         DialogueCase{"DataRefused", "ok", "", "", "refusedata@example.net", {kOk}, 1, {0}, {"554"}, 1, 0, {},
                      {kOk + "=2"}, {}}),
     [](const testing::TestParamInfo<DialogueCase>& p) { return std::string(p.param.name); });
