@@ -7,6 +7,7 @@
 #include "core/portforwardrule.h"
 #include "logic/applog.h"
 #include "logic/pollingtask.h"
+#include "logic/syslogsrv.h"
 #include "session/iapplog.h"
 #include "session/natparams.h"
 #include "session/routerresourcemonitor.h"
@@ -148,6 +149,11 @@ public:
     void CreateSyslogServer();
     void StopSyslogServer();
     void ProcessSyslogMessages();
+    // Makes the (not yet started) syslog server for the owner and UDP port; the default
+    // listens on every address.
+    typedef std::function<CSysLogSrv*(wxEvtHandler* owner, int udpPort)> SyslogFactory;
+    void SetSyslogFactory(SyslogFactory factory) { m_syslogFactory = std::move(factory); }
+    bool HasSyslogServer() const { return m_syslogServer != nullptr; }
     std::vector<CSysLogRecord>& GetSyslogMessages() { return m_syslogMessages; }
 
     // Mail.
@@ -172,6 +178,10 @@ private:
     void OnScriptFormat(bool xml);
     void StartMailClient();
     void StopMailClient();
+    void SaveSyslogRecord(const CSysLogRecord& record);
+    void ApplySyslogActions(const CSysLogRecord& record);
+    bool IsSyslogFromRouter(const CSysLogRecord& record);
+    void LogSyslogSetupError();
 
     IMainWndHost& m_host;
     LinkFactory m_factory;
@@ -212,4 +222,12 @@ private:
     bool m_started = false;
     bool m_stopped = false;
     bool m_inPass = false;
+    SyslogFactory m_syslogFactory;
+    // The router's address for the syslog sender test, looked up once per router host.
+    wxString m_syslogRouterHost;
+    uint32_t m_syslogRouterAddress = 0; // network order
+    bool m_syslogRouterKnown = false;
+    int64_t m_syslogRouterLookup = 0; // time of the last lookup of m_syslogRouterHost
+    // Last member: stopped and joined before anything else goes.
+    std::unique_ptr<CSysLogSrv> m_syslogServer;
 };
