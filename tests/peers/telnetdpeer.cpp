@@ -32,7 +32,7 @@ bool CTelnetdPeer::Prepare()
     return !m_wrapper.empty();
 }
 
-bool CTelnetdPeer::Start()
+bool CTelnetdPeer::Start(int port)
 {
     Stop();
     const char* daemon = m_kind == Kind::Busybox ? BusyboxPath() : InetutilsPath();
@@ -63,7 +63,7 @@ bool CTelnetdPeer::Start()
     // The port may be taken between FreePort and bind; then try another.
     for (int attempt = 0; attempt < 3; ++attempt)
     {
-        m_port = testutil::FreePort();
+        m_port = port ? port : testutil::FreePort();
         std::string issue = m_dir + "/issue";
         testutil::WriteFile(issue, "");
         if (!m_process.Start({daemon, "telnetd", "-F", "-K", "-p", std::to_string(m_port), "-b", "127.0.0.1",

@@ -19,9 +19,10 @@ public:
     CTelnetdPeer(const CTelnetdPeer&) = delete;
     CTelnetdPeer& operator=(const CTelnetdPeer&) = delete;
 
-    // Starts on a free port and waits until it listens (about 5 s at most). False with
-    // Reason() when the daemon is missing or does not come up.
-    bool Start();
+    // Starts on a free port (busybox: on `port` when not 0, e.g. to come back where it
+    // was) and waits until it listens (about 5 s at most). False with Reason() when the
+    // daemon is missing or does not come up.
+    bool Start(int port = 0);
     void Stop();
     const std::string& Reason() const { return m_reason; }
 
