@@ -222,6 +222,7 @@ protected:
     }
 
     CSyslogEvents events;
+    CThrowingBind thrower; // the logic is stopped before it goes
     std::string dir;
     CSysLogSrv* server = nullptr; // the last one made; owned by the logic
     int made = 0;
@@ -428,7 +429,6 @@ TEST_F(SyslogLogicTest, ScriptReactionStartsAProgramWithBlanksInItsPath)
 
 TEST_F(SyslogLogicTest, ObserversFedAndOneThatThrowsDoesNotStopTheNext)
 {
-    CThrowingBind thrower;
     CRecordingBind& second = NewBind();
     CRecordingBind& other = NewBind();
     logic.AddTask(CPollingTask(CMD_SYSLOG_MESSAGE, CMD_SYSLOG_MESSAGE, &thrower));
