@@ -11,6 +11,7 @@
 #include "session/iapplog.h"
 #include "session/natparams.h"
 #include "session/routerresourcemonitor.h"
+#include "session/scriptgenerator.h"
 #include "session/syslogrecord.h"
 
 #include <wx/timer.h>
@@ -176,6 +177,12 @@ private:
     void SendSynthetic(int code, int value);
     void CheckScheduledReboot(int64_t now);
     void OnScriptFormat(bool xml);
+    // Automatic port forwarding.
+    void UpdateAutoRuleState(CPortForwardRule& rule, const std::vector<std::string>& allow,
+                             const std::vector<std::string>& block, bool allowPolicy, int lowestPort);
+    bool RemoveObsoleteAutoRules();
+    static bool ProgramInList(const wxString& program, const std::vector<std::string>& list);
+    static void RemoveProgramFromList(std::vector<std::string>& list, const wxString& program);
     void StartMailClient();
     void StopMailClient();
     void SaveSyslogRecord(const CSysLogRecord& record);
@@ -196,6 +203,7 @@ private:
     int64_t m_baseInterval = 10;
     std::unique_ptr<ITrayLevelDisplay> m_trayIcon;
     CAppLog m_appLog;
+    CScriptGenerator m_scriptGenerator;
     int m_responseCount = 0;
     int m_lastSeenCount = 0;
     int m_stallTicks = 0;
