@@ -15,6 +15,7 @@
 #include "session/linktorouter.h"
 #include "session/routercaps.h"
 #include "session/routertext.h"
+#include "smtp/smtp.h"
 
 #include <wx/intl.h>
 

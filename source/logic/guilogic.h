@@ -13,6 +13,7 @@
 #include "session/routerresourcemonitor.h"
 #include "session/scriptgenerator.h"
 #include "session/syslogrecord.h"
+#include "smtp/ismtpobserver.h"
 
 #include <wx/timer.h>
 
@@ -29,11 +30,12 @@ class ILocalPC;
 class IMainWndHost;
 class ITrayLevelDisplay;
 class wxEvtHandler;
+class wxSMTP;
 
 // The one object between the windows and the router session: owns the link worker,
 // polls it through the task table, judges the levels, sends the router changes and
 // keeps the application log. A continuous 10-second timer; GUI thread only.
-class CGUILogic : public wxTimer, public IAppLog, public IBuiltInFilters
+class CGUILogic : public wxTimer, public IAppLog, public IBuiltInFilters, public ISmtpObserver
 {
 public:
     // Seconds since 1970.
@@ -138,7 +140,7 @@ public:
     // Application log.
     void AddAppLogEntry(CAppLogEntry entry, int64_t window = 0);
     void SortAppLog(int column);
-    void OnSmtpError(const wxString& text);
+    void OnSmtpError(const wxString& text) override;
     void OnWanIp(const std::string& address);
     CAppLog& GetAppLog() { return m_appLog; }
     const CAppLog& GetAppLog() const { return m_appLog; }
@@ -159,7 +161,11 @@ public:
 
     // Mail.
     void SendMailIfDue();
-    void OnMailSent();
+    void OnMailSent() override;
+    // The mail client of the last mail; null before the first.
+    wxSMTP* GetMailClient() { return m_smtp.get(); }
+    // Called with every new mail client before it starts (tests shorten its waits).
+    void SetMailSetUp(std::function<void(wxSMTP&)> setUp) { m_mailSetUp = std::move(setUp); }
 
     // Built-in filters of the list pages.
     void AddBuiltInFilters(int set, std::vector<CFilter>& filters) override;
@@ -211,6 +217,8 @@ private:
     bool m_autoConnect = true;
     std::string m_lastLinkText;
     int64_t m_lastAnswerTime = 0;
+    std::unique_ptr<wxSMTP> m_smtp;
+    std::function<void(wxSMTP&)> m_mailSetUp;
     int64_t m_lastMailTime = 0;
     std::vector<CSysLogRecord> m_syslogMessages;
     int64_t m_wanIpTime = 0;

@@ -1,0 +1,162 @@
+// The notification mail: what goes into it, when, and what is marked once it is sent;
+// delivered to a real SMTP server on loopback.
+#include "logictestutil.h"
+
+#include "smtp/smtp.h"
+#include "smtp/smtptestutil.h"
+
+namespace
+{
+class Mail : public LogicTest
+{
+protected:
+    void SetUp() override
+    {
+        settings.SetString("smtp_srv", wxS("127.0.0.1"));
+        settings.SetString("smtp_from", wxS("velmora@example.test"));
+        settings.SetString("smtp_to", wxS("owner@example.test"));
+        settings.SetInt("smtp_send_int", 3600);
+    }
+    void Options(bool appLog, bool sysLog, int level = 3)
+    {
+        settings.SetBool("smtp_app_log", appLog);
+        settings.SetBool("smtp_sys_log", sysLog);
+        settings.SetInt("smtp_save_syslog_level", level);
+    }
+    void AddSyslog(const char* text, int severity)
+    {
+        CSysLogRecord r;
+        r.m_rawText = wxString::FromUTF8(text);
+        r.m_severity = severity;
+        logic.GetSyslogMessages().push_back(r);
+    }
+    // Sends the mail that is due to a server on port and waits for its end.
+    bool Deliver(CSmtpPeer& peer)
+    {
+        settings.SetInt("smtp_srv_port", peer.port);
+        logic.SendMailIfDue();
+        if (!logic.GetMailClient())
+            return false;
+        if (!RunUntil([&] { return logic.GetMailClient()->GetStatus() != wxSMTP::STATUS_IN_PROGRESS; }, 20000))
+            return false;
+        // A sent mail is reported once the dialogue has ended.
+        if (logic.GetMailClient()->GetStatus() == wxSMTP::STATUS_SENT)
+            return RunUntil([&] { return AllPendingMailed(); }, 20000);
+        return true;
+    }
+    bool AllPendingMailed() const
+    {
+        for (const CAppLogEntry& e : logic.GetAppLog().GetEntries())
+            if (e.m_mailPending && !e.m_mailed)
+                return false;
+        for (const CSysLogRecord& r : const_cast<CGUILogic&>(logic).GetSyslogMessages())
+            if (r.m_mailed)
+                return false;
+        return true;
+    }
+    std::string Message(const CSmtpPeer& peer, int n) const { return testutil::ReadFile(peer.MessagePath(n)); }
+};
+} // namespace
+
+TEST_F(Mail, AppLogAndSyslogAreMailedAndMarkedOnceSent)
+{
+    Options(true, true, 3);
+    logic.AddAppLogEntry(CAppLogEntry(wxS("Program started")));
+    logic.AddAppLogEntry(CAppLogEntry(PROP_NAT, REACT_FLUSH));
+    AddSyslog("<11>router kernel: link down", 3);
+    AddSyslog("<14>router dnsmasq: lease renewed", 6);
+    CSmtpPeer peer("ok");
+    ASSERT_TRUE(Deliver(peer));
+    EXPECT_EQ(logic.GetMailClient()->GetStatus(), wxSMTP::STATUS_SENT);
+
+    const std::string mail = Message(peer, 1);
+    EXPECT_NE(mail.find("Subject: Velmora LOG Files"), std::string::npos) << mail;
+    EXPECT_NE(mail.find("Application LOG:\r\n"), std::string::npos) << mail;
+    EXPECT_NE(mail.find("\tApplication\tProgram started\r\n"), std::string::npos) << mail;
+    EXPECT_NE(mail.find("\tNAT\tDo Flush\r\n"), std::string::npos) << mail;
+    EXPECT_NE(mail.find("Syslog LOG:\r\n<11>router kernel: link down"), std::string::npos) << mail;
+    EXPECT_EQ(mail.find("lease renewed"), std::string::npos) << "above the level, not mailed";
+
+    for (const CAppLogEntry& e : logic.GetAppLog().GetEntries())
+        EXPECT_TRUE(e.m_mailed) << e.GetEventText();
+    EXPECT_TRUE(logic.GetSyslogMessages().empty()) << "mailed and unmailed records alike are dropped";
+
+    // Within the interval nothing goes out; after it only what is new.
+    logic.AddAppLogEntry(CAppLogEntry(wxS("Router connection established")));
+    now += 3600;
+    logic.SendMailIfDue();
+    EXPECT_EQ(peer.Log("DATA").size(), 1u);
+    now += 1;
+    ASSERT_TRUE(Deliver(peer));
+    const std::string second = Message(peer, 2);
+    EXPECT_NE(second.find("Router connection established"), std::string::npos) << second;
+    EXPECT_EQ(second.find("Program started"), std::string::npos) << second;
+    EXPECT_EQ(second.find("Syslog LOG:"), std::string::npos) << second;
+}
+
+TEST_F(Mail, NothingNewSendsNothingButRestartsTheInterval)
+{
+    Options(false, true);
+    CSmtpPeer peer("ok");
+    settings.SetInt("smtp_srv_port", peer.port);
+    logic.SendMailIfDue();
+    EXPECT_EQ(logic.GetMailClient(), nullptr);
+    AddSyslog("<11>router kernel: link down", 3);
+    now += 10;
+    logic.SendMailIfDue();
+    EXPECT_EQ(logic.GetMailClient(), nullptr) << "the interval started with the empty round";
+    now += 3600;
+    ASSERT_TRUE(Deliver(peer));
+    EXPECT_EQ(logic.GetMailClient()->GetStatus(), wxSMTP::STATUS_SENT);
+}
+
+TEST_F(Mail, OnlyTheAppLogWithoutSyslogStillSends)
+{
+    Options(true, false);
+    logic.AddAppLogEntry(CAppLogEntry(wxS("Program started")));
+    CSmtpPeer peer("ok");
+    ASSERT_TRUE(Deliver(peer));
+    EXPECT_EQ(logic.GetMailClient()->GetStatus(), wxSMTP::STATUS_SENT);
+}
+
+TEST_F(Mail, MissingServerSenderOrRecipientSendsNothing)
+{
+    Options(true, true);
+    logic.AddAppLogEntry(CAppLogEntry(wxS("Program started")));
+    for (const char* key : {"smtp_srv", "smtp_from", "smtp_to"})
+    {
+        const wxString kept = settings.GetString(key);
+        settings.SetString(key, wxString());
+        logic.SendMailIfDue();
+        EXPECT_EQ(logic.GetMailClient(), nullptr) << key;
+        settings.SetString(key, kept);
+    }
+    Options(false, false);
+    logic.SendMailIfDue();
+    EXPECT_EQ(logic.GetMailClient(), nullptr);
+}
+
+TEST_F(Mail, AFailedMailKeepsEverythingForTheNextOne)
+{
+    Options(true, true);
+    logic.AddAppLogEntry(CAppLogEntry(wxS("Program started")));
+    AddSyslog("<11>router kernel: link down", 3);
+    // Nothing listens: the client cannot connect and reports it.
+    settings.SetInt("smtp_srv_port", testutil::FreePort());
+    logic.SetMailSetUp([](wxSMTP& client) { client.SetMsPerSecond(0.01); });
+    logic.SendMailIfDue();
+    ASSERT_NE(logic.GetMailClient(), nullptr);
+    ASSERT_TRUE(RunUntil([&] { return Logged("SMTP Error: Cannot connect to SMTP server"); }, 20000));
+    EXPECT_FALSE(logic.GetAppLog().GetEntries().front().m_mailed);
+    EXPECT_TRUE(logic.GetAppLog().GetEntries().front().m_mailPending);
+    ASSERT_EQ(logic.GetSyslogMessages().size(), 1u);
+    EXPECT_TRUE(logic.GetSyslogMessages()[0].m_mailed);
+
+    logic.SetMailSetUp(nullptr);
+    CSmtpPeer peer("ok");
+    now += 3601;
+    ASSERT_TRUE(Deliver(peer));
+    const std::string mail = Message(peer, 1);
+    EXPECT_NE(mail.find("Program started"), std::string::npos);
+    EXPECT_NE(mail.find("link down"), std::string::npos);
+}
