@@ -14,8 +14,6 @@
 
 #include <wx/intl.h>
 
-#include <arpa/inet.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -94,13 +92,14 @@ void CGUILogic::ApplyOptimizations()
     CPropertyStorage& settings = Settings();
     try
     {
-        m_rebootSchedule.m_schedEnabled = settings.GetBool("sched_reboot_enbl", false);
-        // A week of any other length marks no hour: never a reboot every hour.
+        // A week of any other length marks no hour: never a reboot every hour. The hours
+        // come first, so the switch is never on over hours that were not read.
         const std::string week = settings.GetSchedReboot();
         if (week.size() == CMACEntry::HOURS)
             ScheduleFromText(m_rebootSchedule, week);
         else
             m_rebootSchedule.m_schedule.reset();
+        m_rebootSchedule.m_schedEnabled = settings.GetBool("sched_reboot_enbl", false);
     }
     catch (...)
     {
@@ -292,8 +291,13 @@ void CGUILogic::KillUnusedPrograms(const std::string& text)
     const CPropertyStorage::TextList programs = Settings().GetProcList();
     if (programs.empty())
         return;
+    // A "|" in a command line would make the table reader look for a header after it.
+    std::string ps = SkipLeadingLineEnds(text);
+    std::replace(ps.begin(), ps.end(), '|', ' ');
     CTextTable table;
-    SplitTable(SkipLeadingLineEnds(text), table, " :\n\r\t", 5);
+    // Blanks only: a TIME column ("0:01") must stay one cell. Three columns at least
+    // (PID, USER, COMMAND).
+    SplitTable(ps, table, " \n\r\t", 3);
     // Older busybox heads the column "Command", newer ones "COMMAND".
     const bool upper = std::find(table.m_header.begin(), table.m_header.end(), "Command") == table.m_header.end();
     wxString script;
@@ -319,9 +323,7 @@ wxString CGUILogic::GetPingCommand() const
 {
     // The router runs this line: only a dotted IPv4 address gets into it.
     const wxString stored = const_cast<CGUILogic*>(this)->Settings().GetString("gui_rtt_host");
-    in_addr address;
-    const std::string text = stored.ToStdString();
-    const wxString target = !text.empty() && inet_pton(AF_INET, text.c_str(), &address) == 1 ? stored : wxS("1.1.1.1");
+    const wxString target = CScriptGenerator::IsValidIPv4(stored) ? stored : wxS("1.1.1.1");
     return wxS("/bin/ping -c 3 ") + target;
 }
 

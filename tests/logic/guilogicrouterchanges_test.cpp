@@ -1,12 +1,17 @@
 #include "logictestutil.h"
 
 #include "core/maclist.h"
+#include "peers/childprocess.h"
 #include "peers/testutil.h"
 #include "session/scriptgenerator.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -344,6 +349,25 @@ TEST_F(RouterChanges, ProgramsAreKilledByPidFromBusyboxPs)
          "  412 root      1024 S    /bin/tr69c\n"
          "  413 root      1024 S    /bin/TR64\n",
          "kill -s 9 412\n"},
+        {"busybox with a TIME column",
+         "PID   USER     TIME  COMMAND\n"
+         "    1 root      0:01 init\n"
+         "  412 root      1:02 /bin/tr69c -d\n"
+         "  413 root     12:30 [tr64]\n",
+         "kill -s 9 412\nkill -s 9 413\n"},
+        {"busybox with three columns",
+         "PID   USER     COMMAND\n"
+         "    1 root     init\n"
+         "    2 root     [kthreadd]\n"
+         "  977 1000     siproxd -c /etc/siproxd.conf\n",
+         "kill -s 9 977\n"},
+        {"a pipe in a command line",
+         "  PID USER       VSZ STAT COMMAND\n"
+         "    1 root      1444 S    init\n"
+         "  300 root      1024 S    /bin/sh -c cat /var/log|logger\n"
+         "  412 root      1024 S    /bin/tr69c\n"
+         "  500 root      1024 S    /bin/sh -c ps|grep x\n",
+         "kill -s 9 412\n"},
         {"no processes of the list", "  PID  Uid     VmSize Stat Command\n    1 root   284 S   init\n", ""},
         {"no table", "sh: ps: not found\r\n", ""},
     };
@@ -389,6 +413,45 @@ TEST_F(RouterChanges, RouterWithoutKillallHasItsProgramsKilledByPid)
     const std::vector<CCommand> kill = Scripts();
     ASSERT_EQ(kill.size(), 1u);
     EXPECT_EQ(Text(kill[0]), "kill -s 9 77\n");
+}
+
+// A process of this test, listed by a real busybox ps in its plain and its long layout,
+// is killed by the script the logic sends for it.
+TEST_F(RouterChanges, ProcessListedByRealBusyboxPsIsKilledByPid)
+{
+    const std::string busybox = "/usr/bin/busybox";
+    if (access(busybox.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "busybox is not installed";
+    const std::string marker = "velmoprobe" + std::to_string(getpid());
+    const std::string dir = folder.dir + "/" + marker;
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    ASSERT_EQ(symlink(busybox.c_str(), (dir + "/sleep").c_str()), 0);
+    settings.SetList("proc_list", {"siproxd", marker});
+    Connected();
+    const std::vector<std::vector<std::string>> layouts = {{busybox, "ps"},
+                                                           {busybox, "ps", "-o", "pid,user,vsz,stat,args"}};
+    for (const std::vector<std::string>& ps : layouts)
+    {
+        SCOPED_TRACE(ps.back());
+        CChildProcess child;
+        std::string error;
+        ASSERT_TRUE(child.Start({dir + "/sleep", "60"}, std::string(), &error)) << error;
+        const std::string cmdline = "/proc/" + std::to_string(child.Pid()) + "/cmdline";
+        for (int i = 0; i < 500 && testutil::ReadFile(cmdline).find(marker) == std::string::npos; ++i)
+            testutil::SleepMs(10);
+        std::string output;
+        ASSERT_EQ(CChildProcess::Run(ps, &output), 0);
+        Worker().Result(CMD_PROCESS_LIST, 0, output);
+        Pass();
+        const std::vector<CCommand> scripts = Scripts();
+        ASSERT_EQ(scripts.size(), 1u) << output;
+        const std::string kill = Text(scripts[0]);
+        EXPECT_EQ(kill, "kill -s 9 " + std::to_string(child.Pid()) + "\n") << output;
+        ASSERT_EQ(CChildProcess::Run({busybox, "sh", "-c", kill}), 0);
+        for (int i = 0; i < 500 && child.Running(); ++i)
+            testutil::SleepMs(10);
+        EXPECT_FALSE(child.Running());
+    }
 }
 
 TEST_F(RouterChanges, MacListIsSentAgainAtTheFirstTickOfEveryHour)
@@ -483,5 +546,28 @@ TEST_F(RouterChanges, ScheduledRebootAtMarkedHours)
         }
         logic.DestroyLinkToRouter(0);
         week += 7 * 86400;
+    }
+}
+
+TEST_F(RouterChanges, PingCommandTakesOnlyADottedAddress)
+{
+    struct Case
+    {
+        std::string stored;
+        const char* command;
+    };
+    const Case cases[] = {
+        {"", "/bin/ping -c 3 1.1.1.1"},
+        {"9.9.9.9", "/bin/ping -c 3 9.9.9.9"},
+        {"9.9.9.9;reboot", "/bin/ping -c 3 1.1.1.1"},
+        {"$(reboot)", "/bin/ping -c 3 1.1.1.1"},
+        {"example.org", "/bin/ping -c 3 1.1.1.1"},
+        {"9.9.9.9 -f", "/bin/ping -c 3 1.1.1.1"},
+        {std::string("9.9.9.9\0;reboot", 15), "/bin/ping -c 3 1.1.1.1"},
+    };
+    for (const Case& c : cases)
+    {
+        settings.SetString("gui_rtt_host", wxString::From8BitData(c.stored.data(), c.stored.size()));
+        EXPECT_EQ(logic.GetPingCommand().ToStdString(), c.command) << c.stored;
     }
 }
