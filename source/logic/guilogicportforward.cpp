@@ -23,12 +23,13 @@ bool ProtocolsAgree(const CPortForwardRule& rule, int proto)
     return rule.m_proto == proto || rule.m_proto == CPortForwardRule::PROTO_ANY;
 }
 
-// Settings lists are 7-bit texts.
+// Settings lists are 7-bit texts whose items are parted by "#": a program name with a
+// "#" must stay one item.
 std::string ListItem(const wxString& text)
 {
     std::string out;
     for (wxUniChar c : text)
-        out += c.GetValue() < 128 ? static_cast<char>(c.GetValue()) : '_';
+        out += c.GetValue() < 128 && c != '#' ? static_cast<char>(c.GetValue()) : '_';
     return out;
 }
 } // namespace

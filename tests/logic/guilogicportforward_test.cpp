@@ -324,6 +324,24 @@ TEST_F(PortForward, ToggleFollowsThePolicyLists)
     EXPECT_TRUE(Find("/opt/myapp:8080")->m_automatic);
 }
 
+// A program name holding the list separator goes into the list as one item; it cannot
+// put its parts (which other programs' names contain) there.
+TEST_F(PortForward, ToggleKeepsAProgramNameWithAHashOneItem)
+{
+    Connected();
+    settings.SetPFBlockList({"System"});
+    pc.listeners = {Listener("a#b", 8080), Listener("bar", 9090)};
+    logic.AutoPortForward();
+    ASSERT_TRUE(Find("a#b:8080"));
+    ASSERT_TRUE(Find("a#b:8080")->m_enabled);
+    logic.ToggleRuleEnabled(wxS("a#b:8080"));
+    EXPECT_EQ(settings.GetPFBlockList(), CPropertyStorage::TextList({"System", "a_b"}));
+    EXPECT_FALSE(Find("a#b:8080")->m_enabled);
+    EXPECT_FALSE(Find("a#b:8080")->m_automatic) << "the list cannot hold it";
+    logic.AutoPortForward();
+    EXPECT_TRUE(Find("bar:9090")->m_enabled);
+}
+
 TEST_F(PortForward, ToggleThatTheListsCannotDoMakesTheRuleManual)
 {
     Connected();
