@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -91,6 +92,38 @@ TEST(EmailMessage, EncodesHeadersBoundariesAndBodyLines)
                              "\r\nContent-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: "
                              "8bit\r\n\r\na\r\n..b\r\n...c\r\nd\xe9?\r\n--" +
                              b + "--\r\n.\r\n");
+}
+
+// CR and LF in the header texts never start a header line of their own.
+TEST(EmailMessage, LineBreaksInHeaderTextsBecomeBlanks)
+{
+    const struct
+    {
+        const char* field;
+        wxString subject, from, to;
+        std::string header;
+    } cases[] = {
+        {"subject", "Log\r\nBcc: evil@x.net", "me@x.net", "you@x.net", "Subject: Log  Bcc: evil@x.net\r\n"},
+        {"from", "s", "me@x.net\nTo: evil@x.net", "you@x.net", "From: me@x.net To: evil@x.net\r\n"},
+        {"to", "s", "me@x.net", "you@x.net\r\n\r\nbody", "To: you@x.net    body\r\n"},
+    };
+    for (const auto& c : cases)
+    {
+        wxEmailMessage m(c.subject, "text", c.from);
+        m.AddTo(c.to);
+        std::ostringstream out;
+        m.Encode(out, 0);
+        const std::string text = out.str();
+        const std::string headers = text.substr(0, text.find("\r\n\r\n"));
+        EXPECT_NE(headers.find(c.header), std::string::npos) << c.field << ": " << headers;
+        EXPECT_EQ(headers.find("\nBcc"), std::string::npos) << c.field;
+        EXPECT_EQ(headers.find("\nTo: evil"), std::string::npos) << c.field;
+        size_t lines = 0;
+        for (size_t at = 0; (at = headers.find("\r\n", at)) != std::string::npos; at += 2)
+            ++lines;
+        EXPECT_EQ(lines, 4u) << c.field; // From, To, Subject, MIME-Version before the last
+        EXPECT_EQ(std::count(headers.begin(), headers.end(), '\n'), static_cast<long>(lines)) << c.field;
+    }
 }
 
 // Through a real server, then read back by Python's e-mail parser.

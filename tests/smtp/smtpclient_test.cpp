@@ -214,6 +214,33 @@ TEST(SmtpDialogueSplit, RepliesSplitAcrossReads)
     EXPECT_THAT(testutil::ReadFile(peer.MessagePath(1)), HasSubstr("8bit\r\n\r\nbody\r\n\r\n--"));
 }
 
+// CR and LF in the addresses stay inside their command: nothing more reaches the server.
+TEST(SmtpDialogueLines, LineBreaksInAddressesStartNoCommand)
+{
+    const struct
+    {
+        const char* name;
+        std::string from, to;
+    } cases[] = {
+        {"sender", "me@x.net>\r\nHELO evil", kOk},
+        {"recipient", "me@x.net", kOk + ">\r\nHELO evil"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CSmtpPeer peer("ok");
+        CSmtpRecorder rec;
+        auto smtp = MakeClient(peer.port, rec, "", "", c.from, {c.to});
+        smtp->SetResponseTimeout(1000); // a reply the client does not take ends in a time-out
+        smtp->Start();
+        ASSERT_TRUE(RunUntil([&] { return rec.Done(); }));
+        ASSERT_TRUE(RunUntil([&] { return !peer.Log("QUIT").empty() || rec.StatusCodes() == std::vector<int>{1}; }));
+        EXPECT_THAT(peer.Log("HELO"), ElementsAre("HELO localhost"));
+        EXPECT_EQ(peer.Log("MAIL").size(), 1u);
+        EXPECT_TRUE(peer.Log("STORED").empty());
+    }
+}
+
 TEST(SmtpRetry, RefusedConnectionIsReportedAndRetried)
 {
     CSmtpRecorder rec;
