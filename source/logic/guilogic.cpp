@@ -209,6 +209,8 @@ void CGUILogic::CreateLinkToRouter(const CConParams& params)
         throw CRTException(RTE_NO_MEMORY);
     m_host.SetTitleStatus(_("Connecting to: ") + m_conParams.m_host);
     m_link = worker;
+    // A link made after Stop is ended by the next Stop.
+    m_stopped = false;
     // Counted before it starts: a worker that failed to start is still destroyed once.
     ++m_liveLinks;
     m_link->Start(m_conParams);
@@ -477,9 +479,10 @@ void CGUILogic::RunScheduler(bool force)
     const int64_t now = Now();
     for (size_t i = 0; i < m_tasks.size(); ++i)
     {
+        if (m_tasks[i].m_store && m_tasks[i].m_store->HasChanged(m_tasks[i].m_propertyId, m_tasks[i].m_property))
+            m_tasks[i].UpdateProperty();
+        // Taken after the observer calls, which may register tasks.
         CPollingTask& t = m_tasks[i];
-        if (t.m_store && t.m_store->HasChanged(t.m_propertyId, t.m_property))
-            t.UpdateProperty();
         if (!t.m_enabled || !IsRequestSupported(t.m_requestCode) || !IsRequestSupported(t.m_levelCode))
             continue;
         if (t.m_maximum != 0 || t.m_propertyId == 0)
@@ -557,19 +560,20 @@ void CGUILogic::DeliverToTasks(const CCommandResult& result, int64_t now)
     {
         if (result.m_code != m_tasks[i].m_requestCode && result.m_code != m_tasks[i].m_levelCode)
             continue;
-        if (IGUIBind* o = m_tasks[i].m_observer)
+        // Observers may register tasks, which moves the table: the task is always
+        // reached through its index after a call.
+        IGUIBind* o = m_tasks[i].m_observer;
+        if (o)
             o->OnResult(result);
-        CPollingTask& t = m_tasks[i];
-        IGUIBind* o = t.m_observer;
-        if (result.m_code == t.m_requestCode)
+        if (result.m_code == m_tasks[i].m_requestCode)
         {
-            t.m_lastRun = now;
-            t.SetMaximum(static_cast<unsigned>(result.m_value));
-            if (t.m_requestCode == t.m_levelCode)
+            m_tasks[i].m_lastRun = now;
+            m_tasks[i].SetMaximum(static_cast<unsigned>(result.m_value));
+            if (m_tasks[i].m_requestCode == m_tasks[i].m_levelCode)
             {
-                t.m_value = static_cast<unsigned>(result.m_value2);
+                m_tasks[i].m_value = static_cast<unsigned>(result.m_value2);
                 if (o)
-                    o->OnValue(t.m_value);
+                    o->OnValue(m_tasks[i].m_value);
             }
             if (!result.m_text.empty())
             {
@@ -578,12 +582,13 @@ void CGUILogic::DeliverToTasks(const CCommandResult& result, int64_t now)
                     text = FormatIpSettings(text);
                 if (o)
                     o->OnText(text);
-                if (t.m_oneShot)
+                if (m_tasks[i].m_oneShot)
                     m_tasks[i].m_enabled = false;
             }
         }
         else
         {
+            CPollingTask& t = m_tasks[i];
             t.m_lastRun = now;
             if (t.m_maximum == 0)
                 continue;
@@ -595,7 +600,7 @@ void CGUILogic::DeliverToTasks(const CCommandResult& result, int64_t now)
                 t.m_zoneCount = 0;
             t.m_value = static_cast<unsigned>(result.m_value);
             if (o)
-                o->OnValue(t.m_value);
+                o->OnValue(m_tasks[i].m_value);
             CheckLevel(newPercent, m_tasks[i]);
         }
     }
@@ -721,29 +726,24 @@ void CGUILogic::CheckLevel(uint8_t percent, CPollingTask& task)
 {
     if (task.m_zoneCount < 10)
         return;
+    // The task's state is settled before the reaction runs: a reboot resets the
+    // displays, and an observer called there may register tasks and move the table.
     const CProperty& p = task.m_property;
     const int zone = Zone(percent, p);
     if (zone == ZONE_WARNING)
     {
-        DoReaction(task, true);
         if (p.m_warnReaction != REACT_NONE)
             task.m_zoneCount = 0;
         task.m_warningFired = true;
+        DoReaction(task, true);
         return;
     }
     if (zone == ZONE_BELOW)
         return;
-    if (!task.m_warningFired && p.m_warnReaction != REACT_NONE)
-    {
-        DoReaction(task, true);
-        task.m_warningFired = true;
-    }
-    else
-    {
-        DoReaction(task, false);
-        task.m_warningFired = false;
-    }
+    const bool warning = !task.m_warningFired && p.m_warnReaction != REACT_NONE;
+    task.m_warningFired = warning;
     task.m_zoneCount = 0;
+    DoReaction(task, warning);
 }
 
 void CGUILogic::LogReaction(const CPollingTask& task, bool warning)

@@ -26,10 +26,13 @@ void CPollingTask::UpdateProperty()
 {
     if (m_store)
         m_store->GetProperty(m_propertyId, m_property);
-    if (m_observer)
+    // Copied first: the observer may register tasks and so move this one.
+    IGUIBind* observer = m_observer;
+    const uint8_t warning = m_property.m_warnLevel, alarm = m_property.m_alarmLevel;
+    if (observer)
     {
-        m_observer->OnWarningLevel(m_property.m_warnLevel);
-        m_observer->OnAlarmLevel(m_property.m_alarmLevel);
+        observer->OnWarningLevel(warning);
+        observer->OnAlarmLevel(alarm);
     }
 }
 

@@ -113,6 +113,11 @@ TEST_F(Tick, StopTwiceAndStopWithNothingAreHarmless)
     logic.Stop();
     logic.Stop();
     EXPECT_TRUE(alive.empty());
+    // A link made after a stop is ended by the next one.
+    Connect();
+    logic.Stop();
+    EXPECT_TRUE(alive.empty());
+    EXPECT_FALSE(logic.HasLink());
 }
 
 TEST_F(LogicTest, StartLogsAndAddsTheDisabledRouteFlushTask)
@@ -247,30 +252,108 @@ TEST_F(LogicTest, PlainTaskGetsMaximumValueAndTextAndOneShotTasksDisableThemselv
     EXPECT_TRUE(t.m_enabled);
 }
 
-TEST_F(LogicTest, AnObserverMayRegisterTasksWhileItIsCalled)
+namespace
 {
-    struct Registering : CRecordingBind
+// Registers fifty tasks (the table moves) from the slot it is told.
+struct CRegisteringBind : CRecordingBind
+{
+    enum Slot { RESULT, MAXIMUM, TEXT, VALUE, WARNING, RESET };
+    CGUILogic* logic = nullptr;
+    Slot slot = RESULT;
+    bool armed = false;
+    std::vector<std::unique_ptr<CRecordingBind>> added;
+    void Register(Slot s)
     {
-        CGUILogic* logic = nullptr;
-        std::vector<std::unique_ptr<CRecordingBind>> added;
-        void OnResult(const CCommandResult& r) override
+        if (!armed || s != slot)
+            return;
+        for (int i = 0; i < 50; ++i)
         {
-            CRecordingBind::OnResult(r);
-            for (int i = 0; i < 50; ++i)
-            {
-                added.push_back(std::make_unique<CRecordingBind>());
-                logic->AddTask(CPollingTask(CMD_ARP_TABLE, CMD_ARP_TABLE, added.back().get()));
-            }
+            added.push_back(std::make_unique<CRecordingBind>());
+            logic->AddTask(CPollingTask(CMD_ARP_TABLE, CMD_ARP_TABLE, added.back().get()));
         }
-    } observer;
+    }
+    void OnResult(const CCommandResult& r) override { CRecordingBind::OnResult(r), Register(RESULT); }
+    void OnMaximum(unsigned v) override { CRecordingBind::OnMaximum(v), Register(MAXIMUM); }
+    void OnText(const wxString& t) override { CRecordingBind::OnText(t), Register(TEXT); }
+    void OnValue(unsigned v) override { CRecordingBind::OnValue(v), Register(VALUE); }
+    void OnWarningLevel(uint8_t p) override { CRecordingBind::OnWarningLevel(p), Register(WARNING); }
+    void OnReset() override { CRecordingBind::OnReset(), Register(RESET); }
+};
+} // namespace
+
+TEST_F(LogicTest, AnObserverMayRegisterTasksFromAnyOfItsSlots)
+{
+    for (CRegisteringBind::Slot slot : {CRegisteringBind::RESULT, CRegisteringBind::MAXIMUM, CRegisteringBind::TEXT,
+                                        CRegisteringBind::VALUE})
+    {
+        CRegisteringBind observer;
+        observer.logic = &logic;
+        observer.slot = slot;
+        observer.armed = true;
+        CPollingTask task(CMD_ARP_TABLE, CMD_ARP_TABLE, &observer);
+        task.m_oneShot = true;
+        CGUILogic fresh(host, [this](wxEvtHandler*) -> ILinkWorker* { return MakeWorker(); }, &pc,
+                        [this] { return now; });
+        observer.logic = &fresh;
+        fresh.AddTask(task);
+        fresh.CreateLinkToRouter(Params());
+        Worker().Result(CMD_ARP_TABLE, 7, "<arp/>", 3);
+        fresh.ProcessResults();
+        EXPECT_EQ(observer.texts, std::vector<std::string>({"<arp/>"})) << slot;
+        EXPECT_EQ(observer.values, std::vector<unsigned>({3})) << slot;
+        EXPECT_EQ(fresh.GetTasks().size(), 51u) << slot;
+        EXPECT_EQ(fresh.GetTasks()[0].m_maximum, 7u) << slot;
+        EXPECT_EQ(fresh.GetTasks()[0].m_value, 3u) << slot;
+        EXPECT_EQ(fresh.GetTasks()[0].m_lastRun, now) << slot;
+        EXPECT_FALSE(fresh.GetTasks()[0].m_enabled) << slot << ": one-shot";
+        fresh.Stop(); // before the observers go
+    }
+}
+
+TEST_F(LogicTest, AnObserverMayRegisterTasksWhenItsThresholdsAreReloaded)
+{
+    CRegisteringBind observer;
     observer.logic = &logic;
-    logic.AddTask(CPollingTask(CMD_ARP_TABLE, CMD_ARP_TABLE, &observer));
+    observer.slot = CRegisteringBind::WARNING;
+    g_routerCaps.nat_usage = true;
+    logic.AddTask(CPollingTask(CMD_NAT_MAX, CMD_NAT_USED, &observer, 0, PROP_NAT, &settings));
     Connect();
-    Worker().Result(CMD_ARP_TABLE, 0, "<arp/>");
+    CProperty p;
+    settings.GetProperty(PROP_NAT, p);
+    p.m_warnLevel = 50;
+    settings.SetProperty(PROP_NAT, p);
+    observer.armed = true;
+    logic.RunScheduler(false);
+    EXPECT_EQ(observer.warning, 50);
+    EXPECT_EQ(logic.GetTasks()[0].m_property.m_warnLevel, 50);
+    Codes codes = FakeCodes(last);
+    ASSERT_GE(codes.size(), 2u);
+    EXPECT_EQ(Codes(codes.begin(), codes.begin() + 2), Codes({CMD_NAT_MAX, CMD_NAT_USED})) << "still queued";
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), CMD_ARP_TABLE), 50) << "and the new tasks after it";
+    logic.Stop();
+}
+
+TEST_F(LogicTest, TheResourceMonitorFeedsTheRoutingTaskAndTheStatePage)
+{
+    CRecordingBind& route = NewBind();
+    CRecordingBind& state = NewBind();
+    logic.AddTask(CPollingTask(CMD_ROUTE_MAX, CMD_ROUTE_USED, &route, 0, PROP_ROUTING, &settings));
+    logic.AddTask(CPollingTask(CMD_RESOURCE_STATE, CMD_RESOURCE_STATE, &state));
+    const std::string slab = "slabinfo - version: 1.1\n"
+                             "ip_conntrack 120 256 352 32 32 1\n"
+                             "ip_dst_cache 33 60 160 3 3 1\n";
+    Connect();
+    Worker().Result(CMD_NAT_USED, 120, slab);
     Pass();
-    EXPECT_EQ(observer.texts.size(), 1u);
-    EXPECT_EQ(logic.GetTasks().size(), 51u);
-    logic.Stop(); // before the observers go
+    EXPECT_TRUE(route.values.empty()) << "without NAT, memory and routing usage the monitor is not fed";
+    EXPECT_TRUE(state.texts.empty());
+
+    g_routerCaps.nat_usage = g_routerCaps.mem_usage = g_routerCaps.rt_usage = true;
+    Worker().Result(CMD_NAT_USED, 120, slab);
+    Pass();
+    EXPECT_EQ(route.values, std::vector<unsigned>({33})) << "the active routing-cache objects";
+    ASSERT_EQ(state.texts.size(), 1u);
+    EXPECT_NE(state.texts[0].find("<state"), std::string::npos) << state.texts[0];
 }
 
 // ---- scheduler ----
@@ -495,6 +578,35 @@ TEST_F(Levels, ScriptReactionSendsTheScriptUrgentlyAndAsksForAllData)
     EXPECT_EQ(sent.front().m_text, wxS("echo warn"));
     const Codes codes = CFakeLinkWorker::Codes(sent);
     EXPECT_NE(std::find(codes.begin(), codes.end(), CMD_NAT_USED), codes.end()) << "all task data asked for";
+}
+
+TEST_F(LogicTest, AnObserverMayRegisterTasksWhenARebootResetsTheDisplays)
+{
+    CRegisteringBind observer;
+    observer.logic = &logic;
+    observer.slot = CRegisteringBind::RESET;
+    g_routerCaps.nat_usage = true;
+    CProperty p;
+    p.m_warnLevel = 66;
+    p.m_alarmLevel = 90;
+    p.m_warnReaction = REACT_NONE;
+    p.m_alarmReaction = REACT_REBOOT;
+    settings.SetProperty(PROP_NAT, p);
+    logic.AddTask(CPollingTask(CMD_NAT_MAX, CMD_NAT_USED, &observer, 0, PROP_NAT, &settings));
+    Connect();
+    Worker().Result(CMD_NAT_MAX, 100);
+    for (int i = 0; i < 10; ++i) // the count reaches 9
+        Worker().Result(CMD_NAT_USED, 95);
+    Pass();
+    observer.armed = true;
+    Worker().Result(CMD_NAT_USED, 95);
+    Pass();
+    EXPECT_EQ(CountLogged("Do Reboot"), 1u);
+    EXPECT_EQ(logic.GetTasks().size(), 51u);
+    EXPECT_EQ(logic.GetTasks()[0].m_zoneCount, 0u) << "the reaction restarts the count";
+    EXPECT_FALSE(logic.GetTasks()[0].m_warningFired);
+    observer.armed = false;
+    logic.Stop();
 }
 
 TEST_F(Levels, PercentagesOfHugeValuesDoNotWrap)
