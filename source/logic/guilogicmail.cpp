@@ -46,7 +46,7 @@ void CGUILogic::SendMailIfDue()
             if (!appText.empty())
                 appText += wxS("\n");
             const wxString source = e.m_text.empty() ? GetPropertyName(e.m_propertyId) : _("Application");
-            appText += wxDateTime(static_cast<time_t>(e.m_time)).Format(wxGetTranslation(wxS("%c"))) + wxS("\t") +
+            appText += wxDateTime(static_cast<time_t>(e.m_time)).Format(_("%c")) + wxS("\t") +
                        source + wxS("\t") + e.GetEventText();
         }
     wxString sysText;
@@ -66,6 +66,15 @@ void CGUILogic::SendMailIfDue()
     // Nothing new to tell: no mail, though the interval starts again.
     if (appText.empty() && sysText.empty())
         return;
+    // The mail of the last client is dropped: what it carried and this one does not
+    // must not be marked when this one is sent.
+    if (!withAppLog)
+        for (CAppLogEntry& e : m_appLog.GetEntries())
+            if (!e.m_mailed)
+                e.m_mailPending = false;
+    if (!withSysLog)
+        for (CSysLogRecord& r : m_syslogMessages)
+            r.m_mailed = false;
 
     wxString body;
     if (!appText.empty())

@@ -5,6 +5,10 @@
 #include "smtp/smtp.h"
 #include "smtp/smtptestutil.h"
 
+#include <wx/datetime.h>
+
+#include <map>
+
 namespace
 {
 class Mail : public LogicTest
@@ -159,4 +163,74 @@ TEST_F(Mail, AFailedMailKeepsEverythingForTheNextOne)
     const std::string mail = Message(peer, 1);
     EXPECT_NE(mail.find("Program started"), std::string::npos);
     EXPECT_NE(mail.find("link down"), std::string::npos);
+}
+
+TEST_F(Mail, TheBodyHoldsTheApplicationLogThenTheSyslog)
+{
+    Options(true, true, 3);
+    logic.AddAppLogEntry(CAppLogEntry(wxS("Program started")));
+    logic.AddAppLogEntry(CAppLogEntry(PROP_NAT, REACT_FLUSH));
+    AddSyslog("<11>router kernel: link down", 3);
+    AddSyslog("<10>router kernel: out of memory", 2);
+    CSmtpPeer peer("ok");
+    ASSERT_TRUE(Deliver(peer));
+    const std::string time = wxDateTime(static_cast<time_t>(now)).Format(wxS("%c")).ToStdString();
+    const std::string body = "Application LOG:\r\n" + time + "\tApplication\tProgram started\r\n" + time +
+                             "\tNAT\tDo Flush\r\n"
+                             "Syslog LOG:\r\n<11>router kernel: link down\r\n<10>router kernel: out of memory\r\n";
+    const std::string mail = Message(peer, 1);
+    EXPECT_NE(mail.find("8bit\r\n\r\n" + body + "--"), std::string::npos) << mail;
+}
+
+// What the mail carried is marked once it is sent: entries added and messages received
+// while it was under way wait for the next one, and so does what an earlier mail left
+// behind when the option for it is off now.
+TEST_F(Mail, OnlyWhatTheSentMailCarriedIsMarked)
+{
+    settings.SetInt("smtp_srv_port", testutil::FreePort()); // the dialogue never ends here
+    struct Case
+    {
+        const char* name;
+        bool appLog, sysLog;      // options of the second mail
+        bool entryMailed;         // the entry left pending by the first mail
+        bool messageDropped;      // the message left marked by the first mail
+    };
+    for (const Case& c : {Case{"both", true, true, true, true}, Case{"app log only", true, false, true, false},
+                          Case{"syslog only", false, true, false, true}})
+    {
+        logic.GetAppLog().GetEntries().clear();
+        logic.GetSyslogMessages().clear();
+        Options(true, true);
+        logic.AddAppLogEntry(CAppLogEntry(wxS("first entry")));
+        AddSyslog("<11>first message", 3);
+        now += 3601;
+        logic.SendMailIfDue(); // a mail that fails
+        ASSERT_NE(logic.GetMailClient(), nullptr);
+
+        Options(c.appLog, c.sysLog);
+        logic.AddAppLogEntry(CAppLogEntry(wxS("second entry")));
+        AddSyslog("<11>second message", 3);
+        now += 3601;
+        logic.SendMailIfDue();
+        logic.AddAppLogEntry(CAppLogEntry(wxS("late entry")));
+        AddSyslog("<11>late message", 3);
+        logic.OnMailSent();
+
+        std::map<std::string, bool> mailed;
+        for (const CAppLogEntry& e : logic.GetAppLog().GetEntries())
+            mailed[e.GetEventText().ToStdString()] = e.m_mailed;
+        EXPECT_EQ(mailed["first entry"], c.entryMailed) << c.name;
+        EXPECT_EQ(mailed["second entry"], c.appLog) << c.name;
+        EXPECT_FALSE(mailed["late entry"]) << c.name;
+        std::vector<std::string> kept;
+        for (const CSysLogRecord& r : logic.GetSyslogMessages())
+            kept.push_back(r.m_rawText.ToStdString());
+        std::vector<std::string> want;
+        if (!c.messageDropped)
+            want.push_back("<11>first message");
+        if (!c.sysLog)
+            want.push_back("<11>second message");
+        want.push_back("<11>late message");
+        EXPECT_EQ(kept, want) << c.name;
+    }
 }
