@@ -12,12 +12,14 @@
 #include <wx/app.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -425,6 +427,52 @@ TEST_F(SyslogLogicTest, ScriptReactionStartsAProgramWithBlanksInItsPath)
     ASSERT_TRUE(Until([&] { return FileExists(out); }));
     EXPECT_EQ(testutil::ReadFile(out), "0 " + script + "\n");
     EXPECT_FALSE(LoggedStarting("Failed to start program"));
+}
+
+// The children of this process, running or not yet reaped: a started program shows at once.
+size_t ChildCount()
+{
+    size_t n = 0;
+    const std::string self = std::to_string(getpid());
+    DIR* proc = opendir("/proc");
+    while (dirent* e = proc ? readdir(proc) : nullptr)
+    {
+        const std::string entry = e->d_name;
+        if (entry.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string stat = testutil::ReadFile("/proc/" + entry + "/stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(stat.substr(close + 1));
+        std::string state, parent;
+        rest >> state >> parent;
+        if (parent == self)
+            ++n;
+    }
+    if (proc)
+        closedir(proc);
+    return n;
+}
+
+TEST_F(SyslogLogicTest, ForgedMessageStartsNoProgram)
+{
+    ConnectTo(kRouter);
+    StartServer();
+    ASSERT_NE(server, nullptr);
+    const std::string script = dir + "/run.sh";
+    testutil::WriteFile(script, "#!/bin/sh\nexit 0\n", 0755);
+    SetAction(5, wxS("*link down*"), REACT_SCRIPT, wxString::FromUTF8(script));
+    for (const bool routerOnly : {false, true})
+    {
+        SCOPED_TRACE(routerOnly ? "filter on" : "filter off");
+        settings.SetBool("sl_rt_only_opt", routerOnly);
+        const size_t before = ChildCount(); // a program that ended stays counted until reaped
+        Deliver(Record("<3>kernel: eth1 link down", kStranger));
+        EXPECT_EQ(ChildCount(), before);
+        Deliver(Record("<3>kernel: eth1 link down", kRouter));
+        EXPECT_EQ(ChildCount(), before + 1);
+    }
 }
 
 TEST_F(SyslogLogicTest, ObserversFedAndOneThatThrowsDoesNotStopTheNext)
