@@ -20,12 +20,16 @@ std::string BoundaryTime(std::time_t now)
     return buf;
 }
 
-// CR LF line ends and a second dot before a leading dot.
+// Longest line on the wire without its CR LF: SMTP servers refuse longer ones.
+constexpr size_t MAX_DATA_LINE = 998;
+
+// CR LF line ends, a second dot before a leading dot, and lines longer than a server
+// takes broken into several.
 std::string DataLines(const std::string& text)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 32 + 2);
-    bool lineStart = true;
+    size_t column = 0;
     for (size_t i = 0; i < text.size(); ++i)
     {
         const char c = text[i];
@@ -34,13 +38,21 @@ std::string DataLines(const std::string& text)
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
             out += "\r\n";
-            lineStart = true;
+            column = 0;
             continue;
         }
-        if (lineStart && c == '.')
+        if (column == MAX_DATA_LINE)
+        {
+            out += "\r\n";
+            column = 0;
+        }
+        if (column == 0 && c == '.')
+        {
             out += '.';
+            ++column;
+        }
         out += c;
-        lineStart = false;
+        ++column;
     }
     return out;
 }

@@ -126,6 +126,42 @@ TEST(EmailMessage, LineBreaksInHeaderTextsBecomeBlanks)
     }
 }
 
+// A text line longer than SMTP allows (1000 bytes with its CR LF) is broken into lines
+// the server takes; a piece that starts with a dot is dot-stuffed too.
+TEST(EmailMessage, LongBodyLinesAreBrokenForTheServer)
+{
+    const std::string head(998, 'a');
+    const std::string body = "short\n" + head + ".tail" + std::string(2000, 'b') + "\n" + std::string(998, 'c');
+    CSmtpPeer peer("ok");
+    CSmtpRecorder rec;
+    wxSMTP smtp(&rec);
+    smtp.SetListener(&rec);
+    smtp.SetHost("127.0.0.1", static_cast<unsigned short>(peer.port));
+    auto m = std::make_unique<wxEmailMessage>("s", wxString::FromUTF8(body), "me@x.net");
+    m->AddTo("ok@x.net");
+    m->AddPending("ok@x.net");
+    smtp.SetMessage(std::move(m));
+    smtp.Start();
+    ASSERT_TRUE(RunUntil([&] { return rec.Done(); }));
+    ASSERT_EQ(rec.StatusCodes(), std::vector<int>{3}) << (rec.errors.empty() ? "" : rec.errors[0]);
+
+    const std::string stored = testutil::ReadFile(peer.MessagePath(1));
+    size_t longest = 0;
+    for (size_t at = 0, next; at < stored.size(); at = next + 2)
+    {
+        next = stored.find("\r\n", at);
+        if (next == std::string::npos)
+            next = stored.size();
+        longest = std::max(longest, next - at);
+    }
+    EXPECT_LE(longest, 998u);
+    // 998 bytes on the wire: the stuffed dot counts, the server takes it away again
+    const std::string expected = "short\r\n" + head + "\r\n.tail" + std::string(992, 'b') + "\r\n" +
+                                 std::string(998, 'b') + "\r\n" + std::string(10, 'b') + "\r\n" +
+                                 std::string(998, 'c') + "\r\n";
+    EXPECT_NE(stored.find("8bit\r\n\r\n" + expected + "--"), std::string::npos);
+}
+
 // Through a real server, then read back by Python's e-mail parser.
 TEST(EmailMessage, ParsedBackAfterDelivery)
 {
