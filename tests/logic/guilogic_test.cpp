@@ -212,7 +212,13 @@ TEST_F(LogicTest, ConsumedResultsFeedTheLogicNotTheTasks)
     Worker().Result(CMD_WIRELESS_UI, 0, "");
     Worker().Result(CMD_CAPABILITIES, 0,
                     "<shell name=\"Linux\" con_list=\"enable\" nat_usage=\"enable\"/>");
+    Worker().Result(CMD_ADSL_UI, 0, "<adslui/>");
+    CCommandResult timeouts(CMD_NF_TIMEOUTS, 0);
+    timeouts.m_natParams.m_tcpEstablished = 1200;
+    Worker().PushResult(timeouts);
     Pass();
+    EXPECT_EQ(logic.GetADSLUIDescription(), "<adslui/>");
+    EXPECT_EQ(logic.GetNatParams().m_tcpEstablished, 1200u);
     CPollingTask t;
     ASSERT_TRUE(logic.FindTaskByCode(CMD_ROUTE_FLUSH, t));
     EXPECT_TRUE(t.m_enabled);
@@ -222,7 +228,7 @@ TEST_F(LogicTest, ConsumedResultsFeedTheLogicNotTheTasks)
     ASSERT_TRUE(logic.FindTaskByCode(CMD_WIRELESS_STATUS, t));
     EXPECT_FALSE(t.m_enabled);
     EXPECT_TRUE(wireless.results.empty());
-    EXPECT_EQ(host.capabilityTabs, 2);
+    EXPECT_EQ(host.capabilityTabs, 3);
     EXPECT_TRUE(g_routerCaps.con_list);
     EXPECT_EQ(g_routerCaps.router_name, "Linux");
     logic.Stop();
@@ -561,6 +567,25 @@ TEST_F(Levels, WithoutWarningReactionTheAlarmRepeatsEveryTenSamples)
     EXPECT_TRUE(Sample(95, 10).empty());
     EXPECT_EQ(Sample(95), std::vector<std::string>({"reboot"}));
     EXPECT_EQ(CountLogged("Do Reboot"), 2u);
+}
+
+TEST_F(Levels, EqualPercentagesStayInTheirZoneAcrossAThresholdChange)
+{
+    Sample(50);
+    Sample(70, 5);
+    ASSERT_EQ(logic.GetTasks()[0].m_zoneCount, 4u);
+    CProperty p;
+    settings.GetProperty(PROP_NAT, p);
+    p.m_warnLevel = 80;
+    settings.SetProperty(PROP_NAT, p);
+    logic.RunScheduler(false);
+    Worker().Take();
+    Sample(70);
+    EXPECT_EQ(logic.GetTasks()[0].m_zoneCount, 5u) << "70 % then 70 %: the same zone";
+    Sample(71);
+    EXPECT_EQ(logic.GetTasks()[0].m_zoneCount, 6u) << "both below the new warning level";
+    Sample(85);
+    EXPECT_EQ(logic.GetTasks()[0].m_zoneCount, 0u);
 }
 
 TEST_F(Levels, ScriptReactionSendsTheScriptUrgentlyAndAsksForAllData)
