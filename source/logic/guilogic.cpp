@@ -189,12 +189,13 @@ void CGUILogic::ReleaseAbandoned(bool wait)
 void CGUILogic::CreateLinkToRouter(const CConParams& params)
 {
     const CConParams copy = params;
+    // The old link goes first, so one that answered is logged as destroyed.
+    if (m_link)
+        DestroyLinkToRouter(0);
     m_responseCount = 0;
     m_lastAnswerTime = Now();
     m_conParams = copy;
     m_conParams.m_adslStartup = m_host.GetConfig().GetADSLTweak();
-    if (m_link)
-        DestroyLinkToRouter(0);
 
     ILinkWorker* worker = nullptr;
     try

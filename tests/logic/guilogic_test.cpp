@@ -150,6 +150,18 @@ TEST_F(LogicTest, FirstResultEstablishesTheConnection)
     logic.DestroyLinkToRouter(0);
     EXPECT_TRUE(Logged("Router connection destroyed"));
     EXPECT_FALSE(logic.IsConnected());
+
+    // A new connection over one that answered ends that one as destroyed.
+    Connect();
+    Worker().Result(CMD_QUEUE_EMPTY);
+    Pass();
+    Connect();
+    EXPECT_EQ(alive.size(), 1u) << "the old worker is deleted";
+    EXPECT_EQ(CountLogged("Router connection destroyed"), 2u);
+    EXPECT_FALSE(Logged("Not connected"));
+    EXPECT_EQ(host.Title(), "Connecting to: 192.168.1.1");
+    EXPECT_FALSE(logic.IsConnected());
+    EXPECT_EQ(logic.GetLiveLinks(), 1);
 }
 
 TEST_F(LogicTest, OnlyAnswersWithMoreThanTenCharactersOrAValueCountForTheTimeout)
