@@ -234,3 +234,17 @@ TEST_F(Mail, OnlyWhatTheSentMailCarriedIsMarked)
         EXPECT_EQ(kept, want) << c.name;
     }
 }
+
+TEST_F(Mail, TheFirstTickAfterStartMailsAtOnce)
+{
+    Options(true, false);
+    CSmtpPeer peer("ok");
+    settings.SetInt("smtp_srv_port", peer.port);
+    logic.Start();
+    logic.Notify();
+    ASSERT_NE(logic.GetMailClient(), nullptr);
+    ASSERT_TRUE(RunUntil([&] { return logic.GetMailClient()->GetStatus() != wxSMTP::STATUS_IN_PROGRESS; }, 20000));
+    EXPECT_EQ(logic.GetMailClient()->GetStatus(), wxSMTP::STATUS_SENT);
+    EXPECT_NE(Message(peer, 1).find("\tApplication\tProgram started\r\n"), std::string::npos);
+    logic.Stop();
+}
