@@ -17,15 +17,7 @@ AddrInfoPtr Resolve(const wxString& host, const wxString& service, unsigned shor
 {
     if (port != 0)
         return ResolveHost(host.utf8_string().c_str(), port);
-    addrinfo hints;
-    std::memset(&hints, 0, sizeof hints);
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    addrinfo* res = nullptr;
-    if (getaddrinfo(host.utf8_string().c_str(), service.utf8_string().c_str(), &hints, &res) != 0)
-        return nullptr;
-    return AddrInfoPtr(res);
+    return ResolveService(host.utf8_string().c_str(), service.utf8_string().c_str());
 }
 
 // Reads per step at most this many times 4096 bytes; the rest waits for the next step.

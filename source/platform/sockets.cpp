@@ -22,10 +22,15 @@ bool InitSockets()
 
 AddrInfoPtr ResolveHost(const char* host, uint16_t port)
 {
-    if (!host)
-        return nullptr;
     char service[8];
     std::snprintf(service, sizeof service, "%u", static_cast<unsigned>(port));
+    return ResolveService(host, service);
+}
+
+AddrInfoPtr ResolveService(const char* host, const char* service)
+{
+    if (!host || !service)
+        return nullptr;
     addrinfo hints;
     std::memset(&hints, 0, sizeof hints);
     hints.ai_family = AF_INET;

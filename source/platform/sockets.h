@@ -19,6 +19,8 @@ using AddrInfoPtr = std::unique_ptr<addrinfo, AddrInfoDeleter>;
 
 // IPv4 TCP addresses of host:port, or null when the host does not resolve.
 AddrInfoPtr ResolveHost(const char* host, uint16_t port);
+// The same for a service given by name or number ("smtp", "25").
+AddrInfoPtr ResolveService(const char* host, const char* service);
 
 // errno of the last failed socket call.
 int LastSocketError();
