@@ -13,6 +13,7 @@
 #include "logic/imainwndhost.h"
 #include "logic/itrayleveldisplay.h"
 #include "peers/configfolder.h"
+#include "peers/wxtestenvironment.h"
 #include "session/command.h"
 #include "session/commandcode.h"
 #include "session/commandresult.h"
@@ -22,7 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/event.h>
-#include <wx/init.h>
 
 #include <algorithm>
 #include <deque>
@@ -30,18 +30,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-class CLogicWxEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override { m_init = std::make_unique<wxInitializer>(); }
-    void TearDown() override { m_init.reset(); }
-
-private:
-    std::unique_ptr<wxInitializer> m_init;
-};
-inline testing::Environment* const g_logicWxEnvironment =
-    testing::AddGlobalTestEnvironment(new CLogicWxEnvironment);
 
 class CFakeTray : public ITrayLevelDisplay
 {

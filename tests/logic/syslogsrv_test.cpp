@@ -6,6 +6,7 @@
 #include "core/rtexception.h"
 #include "peers/childprocess.h"
 #include "peers/testutil.h"
+#include "peers/wxtestenvironment.h"
 #include "session/commandcode.h"
 #include "session/commandresult.h"
 #include "sysloglistener/beeptestclient.h"
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
-#include <wx/init.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -30,17 +30,6 @@
 
 namespace
 {
-class CSyslogWxEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override { m_init = std::make_unique<wxInitializer>(); }
-    void TearDown() override { m_init.reset(); }
-
-private:
-    std::unique_ptr<wxInitializer> m_init;
-};
-testing::Environment* const g_wx = testing::AddGlobalTestEnvironment(new CSyslogWxEnvironment);
-
 // Gets the server's events on the test thread and drains its results.
 class CSyslogSink : public wxEvtHandler
 {

@@ -6,6 +6,7 @@
 
 #include "fakelink.h"
 #include "peers/testutil.h"
+#include "peers/wxtestenvironment.h"
 #include "session/commandcode.h"
 #include "session/commandresult.h"
 #include "session/linkevents.h"
@@ -14,22 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
-#include <wx/init.h>
 
 #include <functional>
 #include <memory>
 #include <vector>
-
-class CWxTestEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override { m_init = std::make_unique<wxInitializer>(); }
-    void TearDown() override { m_init.reset(); }
-
-private:
-    std::unique_ptr<wxInitializer> m_init;
-};
-inline testing::Environment* const g_wxTestEnvironment = testing::AddGlobalTestEnvironment(new CWxTestEnvironment);
 
 // Receives the worker's events on the test thread.
 class CEventSink : public wxEvtHandler
