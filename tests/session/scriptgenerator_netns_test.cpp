@@ -2,10 +2,9 @@
 // test makes for itself; the machine's own tables are never touched.
 #include "session/scriptgenerator.h"
 
-#include "core/maclist.h"
-#include "core/portforwardrule.h"
 #include "peers/childprocess.h"
 #include "peers/netnamespace.h"
+#include "scriptgentestutil.h"
 
 #include <gtest/gtest.h>
 
@@ -66,25 +65,6 @@ std::vector<std::string> Lines(const wxString& script)
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
-}
-
-CMACEntry Mac(const std::string& mac, bool blockedAllWeek = false)
-{
-    CMACEntry e(!blockedAllWeek);
-    e.m_mac = mac;
-    e.m_schedEnabled = blockedAllWeek;
-    return e;
-}
-
-CPortForwardRule Rule(int proto, const char* ip, uint16_t from, uint16_t to, uint16_t target)
-{
-    CPortForwardRule r;
-    r.m_proto = proto;
-    r.m_ip = ip;
-    r.m_firstPort = from;
-    r.m_lastPort = to;
-    r.m_targetPort = target;
-    return r;
 }
 
 // Lines of iptables-save that begin with "-A", of one table.

@@ -1,9 +1,8 @@
 #include "session/scriptgenerator.h"
 
 #include "core/configdata.h"
-#include "core/maclist.h"
-#include "core/portforwardrule.h"
 #include "peers/configfolder.h"
+#include "scriptgentestutil.h"
 #include "session/iapplog.h"
 
 #include <gtest/gtest.h>
@@ -33,34 +32,12 @@ CScriptGenerator MakeGenerator(IAppLog* log = nullptr, bool xml = false)
     return g;
 }
 
-CMACEntry Mac(const std::string& mac, bool blockedAllWeek = false)
-{
-    CMACEntry e(!blockedAllWeek);
-    e.m_mac = mac;
-    e.m_schedEnabled = blockedAllWeek;
-    return e;
-}
-
 CMACList List(int kind, std::vector<CMACEntry> entries, bool blockOthers = false)
 {
     CMACList l(kind);
     l.m_entries = std::move(entries);
     l.m_blockOthers = blockOthers;
     return l;
-}
-
-CPortForwardRule Rule(int proto, const char* ip, uint16_t from, uint16_t to, uint16_t target,
-                      bool enabled = true, const char* name = "web")
-{
-    CPortForwardRule r;
-    r.m_proto = proto;
-    r.m_ip = ip;
-    r.m_firstPort = from;
-    r.m_lastPort = to;
-    r.m_targetPort = target;
-    r.m_enabled = enabled;
-    r.m_name = name;
-    return r;
 }
 
 const std::string kMacHead = "iptables -t mangle -N velmoAB\n"
