@@ -294,6 +294,28 @@ void CScriptGenerator::Skipped(const wxString& what, const wxString& value) cons
         m_log->AddAppLogText(wxString::Format(_("Script generator skipped %s: \"%s\""), what, Printable(value)));
 }
 
+CScriptGenerator::NameList CScriptGenerator::CheckedNames(const NameList& names, bool (*valid)(const std::string&),
+                                                         const wxString& what) const
+{
+    NameList checked;
+    for (const std::string& name : names)
+    {
+        if (valid(name))
+            checked.push_back(name);
+        else
+            Skipped(what, WidenBytes(name));
+    }
+    return checked;
+}
+
+bool CScriptGenerator::CheckMac(const CMACEntry& entry) const
+{
+    if (IsValidMAC(entry.m_mac))
+        return true;
+    Skipped(_("an invalid hardware address"), WidenBytes(entry.m_mac));
+    return false;
+}
+
 wxString CScriptGenerator::GetSysctlDir(const wxString& name)
 {
     return name.StartsWith("ip_conntrack") ? "/proc/sys/net/ipv4/netfilter/" : "/proc/sys/net/ipv4/";
@@ -367,14 +389,7 @@ wxString CScriptGenerator::BuildCustomSysctlScript(const SysctlList& settings) c
 
 wxString CScriptGenerator::BuildProcKillScript(const NameList& programs) const
 {
-    NameList checked;
-    for (const std::string& p : programs)
-    {
-        if (IsValidProgramName(p))
-            checked.push_back(p);
-        else
-            Skipped(_("an invalid program name"), WidenBytes(p));
-    }
+    const NameList checked = CheckedNames(programs, IsValidProgramName, _("an invalid program name"));
     if (checked.empty())
         return wxString();
     if (m_xmlFormat)
@@ -392,14 +407,7 @@ wxString CScriptGenerator::BuildProcKillScript(const NameList& programs) const
 
 wxString CScriptGenerator::BuildKernelModScript(const NameList& modules) const
 {
-    NameList checked;
-    for (const std::string& m : modules)
-    {
-        if (IsValidModuleName(m))
-            checked.push_back(m);
-        else
-            Skipped(_("an invalid kernel module name"), WidenBytes(m));
-    }
+    const NameList checked = CheckedNames(modules, IsValidModuleName, _("an invalid kernel module name"));
     if (m_xmlFormat)
     {
         if (checked.empty())
@@ -459,11 +467,8 @@ wxString CScriptGenerator::BuildMacFilterScript(const CMACList& white, const CMA
            << "iptables -t mangle -A PREROUTING  -m state --state NEW -j " << m_macChain << "\n";
     for (const CMACEntry& e : white.m_entries)
     {
-        if (!IsValidMAC(e.m_mac))
-        {
-            Skipped(_("an invalid hardware address"), WidenBytes(e.m_mac));
+        if (!CheckMac(e))
             continue;
-        }
         script << add << " -m mac --mac-source " << e.m_mac << (IsBlockedNow(e) ? " -j DROP\n" : " -j RETURN\n");
     }
     if (white.m_blockOthers)
@@ -475,11 +480,8 @@ wxString CScriptGenerator::BuildMacFilterScript(const CMACList& white, const CMA
     }
     for (const CMACEntry& e : black.m_entries)
     {
-        if (!IsValidMAC(e.m_mac))
-        {
-            Skipped(_("an invalid hardware address"), WidenBytes(e.m_mac));
+        if (!CheckMac(e))
             continue;
-        }
         if (logBlocks)
             script << add << " -m mac --mac-source " << e.m_mac << logPrefix;
         script << add << " -m mac --mac-source " << e.m_mac << " -j DROP\n";
@@ -494,10 +496,8 @@ wxString CScriptGenerator::BuildMacFilterXml(const CMACList& white, const CMACLi
     doc.SetAttribute(XML_CURRENT, "log", logBlocks ? "1" : "0");
     for (const CMACEntry& e : white.m_entries)
     {
-        if (IsValidMAC(e.m_mac))
+        if (CheckMac(e))
             AddEntry(doc, {{"mac", e.m_mac}, {"action", IsBlockedNow(e) ? "disable" : "enable"}});
-        else
-            Skipped(_("an invalid hardware address"), WidenBytes(e.m_mac));
     }
     if (white.m_blockOthers)
     {
@@ -506,10 +506,8 @@ wxString CScriptGenerator::BuildMacFilterXml(const CMACList& white, const CMACLi
     }
     for (const CMACEntry& e : black.m_entries)
     {
-        if (IsValidMAC(e.m_mac))
+        if (CheckMac(e))
             AddEntry(doc, {{"mac", e.m_mac}, {"action", "disable"}});
-        else
-            Skipped(_("an invalid hardware address"), WidenBytes(e.m_mac));
     }
     return XmlText(doc);
 }

@@ -95,6 +95,10 @@ private:
                                const ForwardPorts& ports) const;
     wxString SysctlScript(const SysctlList& settings, bool fullPathInXml) const;
     void Skipped(const wxString& what, const wxString& value) const;
+    // The names `valid` accepts; every other one is logged as skipped.
+    NameList CheckedNames(const NameList& names, bool (*valid)(const std::string&), const wxString& what) const;
+    // False, and logged as skipped, for an entry without a valid address.
+    bool CheckMac(const CMACEntry& entry) const;
 
     IAppLog* m_log;
     bool m_xmlFormat = false;
