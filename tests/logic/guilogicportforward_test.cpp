@@ -58,21 +58,14 @@ protected:
         g_routerCaps.port_forward = true;
         logic.SetAutoPortForward(true);
         logic.AddTask(CPollingTask(CMD_PORT_FORWARD_STATE, CMD_PORT_FORWARD_STATE, &status));
-        Connect();
-        Worker().Result(CMD_ROUTER_MAC, 1);
-        Pass();
-        Worker().Take();
+        LogicTest::Connected();
     }
     // The port-forwarding scripts waiting at the worker.
     std::vector<CCommand> Scripts()
     {
-        std::vector<CCommand> out;
-        for (const CCommand& c : Worker().Take())
-            if (c.m_code == CMD_RUN_SCRIPT)
-            {
-                EXPECT_EQ(c.m_param, 1);
-                out.push_back(c);
-            }
+        const std::vector<CCommand> out = LogicTest::Scripts();
+        for (const CCommand& c : out)
+            EXPECT_EQ(c.m_param, 1);
         return out;
     }
     const CPortForwardRule* Find(const char* name)

@@ -48,22 +48,6 @@ private:
 class RouterChanges : public LogicTest
 {
 protected:
-    // A link that has answered once, its requests taken.
-    void Connected()
-    {
-        Connect();
-        Worker().Result(CMD_ROUTER_MAC, 1);
-        Pass();
-        Worker().Take();
-    }
-    std::vector<CCommand> Scripts()
-    {
-        std::vector<CCommand> out;
-        for (const CCommand& c : Worker().Take())
-            if (c.m_code == CMD_RUN_SCRIPT)
-                out.push_back(c);
-        return out;
-    }
     // Builds as the logic does, with the chain seed the logic stored.
     CScriptGenerator Generator(bool xml = false)
     {

@@ -216,6 +216,23 @@ protected:
     static std::vector<int> FakeCodes(CFakeLinkWorker* w) { return CFakeLinkWorker::Codes(w->Take()); }
     // One result pass over the given results.
     void Pass() { logic.ProcessResults(); }
+    // A link that has answered once, its requests taken.
+    void Connected()
+    {
+        Connect();
+        Worker().Result(CMD_ROUTER_MAC, 1);
+        Pass();
+        Worker().Take();
+    }
+    // The scripts waiting at the worker; the other requests are taken with them.
+    std::vector<CCommand> Scripts()
+    {
+        std::vector<CCommand> out;
+        for (const CCommand& c : Worker().Take())
+            if (c.m_code == CMD_RUN_SCRIPT)
+                out.push_back(c);
+        return out;
+    }
 
     std::vector<std::string> LogTexts() const
     {
