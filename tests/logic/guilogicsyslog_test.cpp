@@ -11,10 +11,7 @@
 
 #include <wx/app.h>
 
-#include <arpa/inet.h>
 #include <dirent.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,55 +26,15 @@ namespace
 const char* const kRouter = "127.0.0.1";
 const char* const kStranger = "127.0.0.2";
 
-// A UDP socket bound to address:port (port 0: any free one); -1 on failure.
-int BindUdp(const char* address, int port = 0)
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    inet_pton(AF_INET, address, &a.sin_addr);
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
-    {
-        if (fd >= 0)
-            close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-int LocalPort(int fd)
-{
-    sockaddr_in a{};
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    return ntohs(a.sin_port);
-}
-
 // A UDP port on 127.0.0.1 that nobody holds right now.
 int FreeUdpPort()
 {
-    const int fd = BindUdp(kRouter);
+    const int fd = testutil::BindUdp(kRouter);
     if (fd < 0)
         throw std::runtime_error("no free UDP port");
-    const int port = LocalPort(fd);
+    const int port = testutil::LocalPort(fd);
     close(fd);
     return port;
-}
-
-// One datagram from a socket bound to `from` to 127.0.0.1:port.
-bool SendFrom(const char* from, int port, const std::string& data)
-{
-    const int fd = BindUdp(from);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    inet_pton(AF_INET, kRouter, &a.sin_addr);
-    const bool ok = fd >= 0 && sendto(fd, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&a),
-                                      sizeof a) == static_cast<ssize_t>(data.size());
-    if (fd >= 0)
-        close(fd);
-    return ok;
 }
 
 bool FileExists(const std::string& path)
@@ -184,7 +141,7 @@ protected:
     // Sends from the router a marker and waits for it: what was sent before it is done.
     bool SendAndSettle(int port, const std::string& marker)
     {
-        return SendFrom(kRouter, port, marker) && Until([&] { return Kept(marker); });
+        return testutil::SendUdp(kRouter, port, marker) && Until([&] { return Kept(marker); });
     }
     // Hands the record to the logic through the server's queue.
     void Deliver(const CSysLogRecord& record)
@@ -256,7 +213,7 @@ TEST_F(SyslogLogicTest, RouterOnlyFilterJudgesTheRealSender)
     {
         SCOPED_TRACE(c.name);
         settings.SetBool("sl_rt_only_opt", c.routerOnly);
-        ASSERT_TRUE(SendFrom(c.from, port, c.text));
+        ASSERT_TRUE(testutil::SendUdp(c.from, port, c.text));
         ASSERT_TRUE(SendAndSettle(port, "<13>marker " + std::to_string(++n)));
         EXPECT_EQ(Kept(c.text), c.kept);
     }
@@ -283,13 +240,13 @@ TEST_F(SyslogLogicTest, ActingReactionsOnlyForTheRouterWhateverTheOption)
         settings.SetBool("sl_rt_only_opt", routerOnly);
         logic.GetSyslogMessages().clear();
 
-        ASSERT_TRUE(SendFrom(kStranger, port, text));
+        ASSERT_TRUE(testutil::SendUdp(kStranger, port, text));
         ASSERT_TRUE(SendAndSettle(port, "<13>marker"));
         EXPECT_EQ(Kept(text), !routerOnly); // shown when the filter is off
         EXPECT_EQ(RebootsQueued(), 0);
         EXPECT_EQ(CountLogged(RebootReason(text)), 0u);
 
-        ASSERT_TRUE(SendFrom(kRouter, port, text));
+        ASSERT_TRUE(testutil::SendUdp(kRouter, port, text));
         ASSERT_TRUE(Until([&] { return CountLogged(RebootReason(text)) == 1; }));
         EXPECT_EQ(RebootsQueued(), 1);
         logic.GetAppLog().GetEntries().clear();
@@ -302,14 +259,14 @@ TEST_F(SyslogLogicTest, RouterAddressFollowsTheConnection)
     ConnectTo(kRouter);
     const int port = StartServer();
     ASSERT_NE(port, 0);
-    ASSERT_TRUE(SendFrom(kRouter, port, "<13>first"));
+    ASSERT_TRUE(testutil::SendUdp(kRouter, port, "<13>first"));
     ASSERT_TRUE(SendAndSettle(port, "<13>marker 1"));
     EXPECT_TRUE(Kept("<13>first"));
 
     // Another router: the old one's messages are not its own.
     ConnectTo(kStranger);
-    ASSERT_TRUE(SendFrom(kRouter, port, "<13>second"));
-    ASSERT_TRUE(SendFrom(kStranger, port, "<13>marker 2"));
+    ASSERT_TRUE(testutil::SendUdp(kRouter, port, "<13>second"));
+    ASSERT_TRUE(testutil::SendUdp(kStranger, port, "<13>marker 2"));
     ASSERT_TRUE(Until([&] { return Kept("<13>marker 2"); }));
     EXPECT_FALSE(Kept("<13>second"));
 }
@@ -485,8 +442,8 @@ TEST_F(SyslogLogicTest, ObserversFedAndOneThatThrowsDoesNotStopTheNext)
     const int port = StartServer();
     ASSERT_NE(port, 0);
     const std::string text = "<30>Dec 21 10:00:00 router dropbear[123]: login";
-    ASSERT_TRUE(SendFrom(kStranger, port, text));
-    ASSERT_TRUE(SendFrom(kStranger, port, "<30>second"));
+    ASSERT_TRUE(testutil::SendUdp(kStranger, port, text));
+    ASSERT_TRUE(testutil::SendUdp(kStranger, port, "<30>second"));
     ASSERT_TRUE(Until([&] { return second.results.size() == 2; }));
     EXPECT_EQ(thrower.results.size(), 2u);
     EXPECT_TRUE(other.results.empty());
@@ -504,9 +461,9 @@ TEST_F(SyslogLogicTest, ObserversFedAndOneThatThrowsDoesNotStopTheNext)
 
 TEST_F(SyslogLogicTest, PortThatCannotBeBoundIsLogged)
 {
-    const int fd = BindUdp(kRouter);
+    const int fd = testutil::BindUdp(kRouter);
     ASSERT_GE(fd, 0);
-    const int port = LocalPort(fd);
+    const int port = testutil::LocalPort(fd);
     settings.SetInt("sl_udp_port", port);
     logic.CreateSyslogServer();
     EXPECT_TRUE(logic.HasSyslogServer());
@@ -540,13 +497,13 @@ TEST_F(SyslogLogicTest, CreatingAgainReplacesTheServerAndStopEndsIt)
     ASSERT_EQ(StartServer(), port);
     EXPECT_EQ(made, 2);
     EXPECT_FALSE(LoggedStarting("Syslog server:"));
-    ASSERT_TRUE(SendFrom(kStranger, port, "<13>once"));
+    ASSERT_TRUE(testutil::SendUdp(kStranger, port, "<13>once"));
     ASSERT_TRUE(Until([&] { return Kept("<13>once"); }));
     EXPECT_EQ(logic.GetSyslogMessages().size(), 1u);
 
     logic.Stop();
     EXPECT_FALSE(logic.HasSyslogServer());
-    const int fd = BindUdp(kRouter, port);
+    const int fd = testutil::BindUdp(kRouter, port);
     EXPECT_GE(fd, 0) << "the port is still held";
     if (fd >= 0)
         close(fd);

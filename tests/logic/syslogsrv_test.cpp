@@ -15,10 +15,7 @@
 
 #include <wx/app.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <pwd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -81,45 +78,6 @@ std::string FindProgram(const std::vector<std::string>& paths)
         if (access(p.c_str(), X_OK) == 0)
             return p;
     return std::string();
-}
-
-// A UDP socket on 127.0.0.1 (port 0: any free one); -1 on failure.
-int BindUdp(int port = 0)
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
-    {
-        if (fd >= 0)
-            close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-int LocalPort(int fd)
-{
-    sockaddr_in a{};
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    return ntohs(a.sin_port);
-}
-
-bool SendDatagram(int port, const std::string& data)
-{
-    const int fd = BindUdp();
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = fd >= 0 && sendto(fd, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&a),
-                                      sizeof a) == static_cast<ssize_t>(data.size());
-    if (fd >= 0)
-        close(fd);
-    return ok;
 }
 
 // A started server on loopback with any free ports.
@@ -294,7 +252,7 @@ TEST(SysLogSrv, DatagramFieldsWidenedByteForByte)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(SendDatagram(server->GetUdpPort(), c.data));
+        ASSERT_TRUE(testutil::SendUdp("127.0.0.1", server->GetUdpPort(), c.data));
         const size_t want = sink.results.size() + 1;
         ASSERT_TRUE(sink.WaitForCount(*server, want));
         const CSysLogRecord& s = sink.results.back().m_sysLog;
@@ -321,7 +279,8 @@ TEST(SysLogSrv, WaitingResultsAreAllTaken)
     auto server = StartServer(sink);
     ASSERT_TRUE(WaitListening(sink, *server));
     for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE(SendDatagram(server->GetUdpPort(), "<14>Oct 11 22:14:15 gw app: n" + std::to_string(i)));
+        ASSERT_TRUE(
+            testutil::SendUdp("127.0.0.1", server->GetUdpPort(), "<14>Oct 11 22:14:15 gw app: n" + std::to_string(i)));
     ASSERT_TRUE(sink.WaitForCount(*server, 20));
     ASSERT_EQ(sink.results.size(), 20u);
     for (int i = 0; i < 20; ++i)
@@ -408,9 +367,9 @@ TEST(SysLogSrv, StartTwiceThrows)
 // listener still serves when there is one.
 TEST(SysLogSrv, BusyPortIsReported)
 {
-    const int held = BindUdp();
+    const int held = testutil::BindUdp();
     ASSERT_GE(held, 0);
-    const int port = LocalPort(held);
+    const int port = testutil::LocalPort(held);
     const struct
     {
         const char* name;

@@ -1,5 +1,6 @@
 #include "peers/testutil.h"
 
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -174,6 +175,45 @@ std::string BigReplyText(int lines)
         out += "\r\n";
     }
     return out;
+}
+
+int BindUdp(const char* address, int port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    if (inet_pton(AF_INET, address, &a.sin_addr) != 1)
+        return -1;
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+    {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int LocalPort(int fd)
+{
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    return ntohs(a.sin_port);
+}
+
+bool SendUdp(const char* from, int port, const std::string& data)
+{
+    const int fd = BindUdp(from);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = fd >= 0 && sendto(fd, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&a),
+                                      sizeof a) == static_cast<ssize_t>(data.size());
+    if (fd >= 0)
+        close(fd);
+    return ok;
 }
 
 int ConnectLoopback(int port, int timeoutMs)

@@ -32,6 +32,13 @@ bool ProcessListensOn(pid_t pid, int port);
 // plus CR LF ("line %08d " and letters), lines counted from 1.
 std::string BigReplyText(int lines);
 
+// A UDP socket (CLOEXEC) bound to address:port, port 0 for any free one; -1 on failure.
+int BindUdp(const char* address = "127.0.0.1", int port = 0);
+// The port a socket is bound to.
+int LocalPort(int fd);
+// One datagram from a socket bound to `from` to 127.0.0.1:port.
+bool SendUdp(const char* from, int port, const std::string& data);
+
 // Plain loopback client helpers (blocking socket, CLOEXEC). -1 on failure.
 int ConnectLoopback(int port, int timeoutMs = 2000);
 bool SendAll(int fd, const std::string& data);
