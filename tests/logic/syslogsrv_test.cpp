@@ -4,6 +4,7 @@
 #include "logic/syslogsrv.h"
 
 #include "core/rtexception.h"
+#include "peers/busyboxsyslogd.h"
 #include "peers/childprocess.h"
 #include "peers/testutil.h"
 #include "peers/wxtestenvironment.h"
@@ -64,22 +65,6 @@ public:
     std::vector<CCommandResult> results;
 };
 
-std::string HostName(bool shortName)
-{
-    char buf[256] = "";
-    gethostname(buf, sizeof buf - 1);
-    std::string h = buf;
-    return shortName ? h.substr(0, h.find('.')) : h;
-}
-
-std::string FindProgram(const std::vector<std::string>& paths)
-{
-    for (const std::string& p : paths)
-        if (access(p.c_str(), X_OK) == 0)
-            return p;
-    return std::string();
-}
-
 // A started server on loopback with any free ports.
 std::unique_ptr<CSysLogSrv> StartServer(CSyslogSink& sink, int listeners = SL_LISTEN_UDP, int udpPort = 0,
                                         int tcpPort = 0)
@@ -115,7 +100,7 @@ struct CLoggerCase
 
 TEST(SysLogSrv, UtilLinuxLoggerMessagesBecomeResults)
 {
-    const std::string logger = FindProgram({"/usr/bin/logger", "/bin/logger"});
+    const std::string logger = testutil::FindProgram({"/usr/bin/logger", "/bin/logger"});
     if (logger.empty())
         GTEST_SKIP() << "util-linux logger missing (package bsdutils)";
     CSyslogSink sink;
@@ -144,7 +129,7 @@ TEST(SysLogSrv, UtilLinuxLoggerMessagesBecomeResults)
         SCOPED_TRACE(Narrow(s.m_rawText));
         EXPECT_EQ(r.m_code, CMD_SYSLOG_MESSAGE);
         EXPECT_EQ(s.m_senderAddress, "127.0.0.1");
-        EXPECT_TRUE(s.m_host == HostName(true) || s.m_host == HostName(false)) << s.m_host;
+        EXPECT_TRUE(testutil::IsThisHost(s.m_host.ToStdString())) << s.m_host;
         EXPECT_EQ(s.m_facility, c.facility);
         EXPECT_EQ(s.m_severity, c.severity);
         if (c.tag.back() == '[')
@@ -167,37 +152,24 @@ TEST(SysLogSrv, UtilLinuxLoggerMessagesBecomeResults)
         EXPECT_EQ(id, 0);
 }
 
-// busybox syslogd reads /dev/log only: it runs in a private mount namespace with a
-// tmpfs over /dev, so this machine's own /dev/log is never touched. It forwards
-// without the host name, so the host is the sender's address.
+// busybox syslogd forwards without the host name, so the host is the sender's address.
 TEST(SysLogSrv, BusyboxSyslogdForwardsBusyboxLogger)
 {
-    const std::string busybox = FindProgram({"/bin/busybox", "/usr/bin/busybox"});
-    const std::string unshare = FindProgram({"/usr/bin/unshare", "/bin/unshare"});
-    if (busybox.empty() || unshare.empty() || geteuid() != 0)
-        GTEST_SKIP() << "needs busybox, unshare and root for a mount namespace";
+    const std::string missing = CBusyboxSyslogd::Missing();
+    if (!missing.empty())
+        GTEST_SKIP() << missing;
     CSyslogSink sink;
     auto server = StartServer(sink);
     ASSERT_TRUE(WaitListening(sink, *server));
-    const std::string bb = testutil::ShellQuote(busybox);
-    const std::string script =
-        "mount -t tmpfs -o mode=755 tmpfs /dev || exit 3\n"
-        ": > /dev/null\n" // a plain file for -O
-        + bb + " syslogd -n -R 127.0.0.1:" + std::to_string(server->GetUdpPort()) + " -O /dev/null &\n" +
-        "i=0; while [ ! -S /dev/log ] && [ $i -lt 250 ]; do sleep 0.02; i=$((i+1)); done\n" + bb +
-        " logger -t 'dropbear[12]' -p authpriv.warning 'Password auth succeeded for root'\n" + bb +
-        " logger -p local7.err 'no tag: given'\n"
-        "wait\n";
-    const std::string dir = testutil::MakeTempDir("bbsyslogsrv");
-    CChildProcess daemon;
+    CBusyboxSyslogd daemon;
     std::string error;
-    ASSERT_TRUE(daemon.Start({unshare, "-m", "--propagation", "private", "/bin/sh", "-c", script},
-                             dir + "/log", &error))
+    ASSERT_TRUE(daemon.Start(server->GetUdpPort(),
+                             {"-t 'dropbear[12]' -p authpriv.warning 'Password auth succeeded for root'",
+                              "-p local7.err 'no tag: given'"},
+                             &error))
         << error;
     const bool arrived = sink.WaitForCount(*server, 2, 8000);
-    daemon.Stop();
-    const std::string log = testutil::ReadFile(dir + "/log");
-    testutil::RemoveTree(dir);
+    const std::string log = daemon.Stop();
     ASSERT_TRUE(arrived) << "got " << sink.results.size() << "; daemon log: " << log;
 
     const passwd* pw = getpwuid(geteuid());

@@ -177,6 +177,22 @@ std::string BigReplyText(int lines)
     return out;
 }
 
+std::string FindProgram(const std::vector<std::string>& paths)
+{
+    for (const std::string& p : paths)
+        if (access(p.c_str(), X_OK) == 0)
+            return p;
+    return std::string();
+}
+
+bool IsThisHost(const std::string& name)
+{
+    char buf[256] = "";
+    gethostname(buf, sizeof buf - 1);
+    const std::string host = buf;
+    return name == host || name == host.substr(0, host.find('.'));
+}
+
 int BindUdp(const char* address, int port)
 {
     sockaddr_in a{};

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 // Small helpers shared by the tests.
 namespace testutil
@@ -19,6 +20,10 @@ std::string TestsPath(const std::string& rel);
 
 // Copies a folder tree (files and folders only).
 bool CopyTree(const std::string& from, const std::string& to);
+// The first of paths that can be run; empty when none can.
+std::string FindProgram(const std::vector<std::string>& paths);
+// True for this machine's host name, whole or cut at its first dot.
+bool IsThisHost(const std::string& name);
 // Single-quoted for /bin/sh.
 std::string ShellQuote(const std::string& text);
 // Milliseconds of a monotonic clock.

@@ -4,6 +4,7 @@
 #include "sysloglistener/syslogparser.h"
 
 #include "listenerrunner.h"
+#include "peers/busyboxsyslogd.h"
 #include "peers/childprocess.h"
 #include "peers/testutil.h"
 
@@ -17,22 +18,6 @@
 
 namespace
 {
-std::string HostName(bool shortName)
-{
-    char buf[256] = "";
-    gethostname(buf, sizeof buf - 1);
-    std::string h = buf;
-    return shortName ? h.substr(0, h.find('.')) : h;
-}
-
-std::string FindProgram(const std::vector<std::string>& paths)
-{
-    for (const std::string& p : paths)
-        if (access(p.c_str(), X_OK) == 0)
-            return p;
-    return std::string();
-}
-
 struct CLoggerCase
 {
     const char* name;
@@ -48,7 +33,7 @@ struct CLoggerCase
 
 TEST(SysLogRealSenders, UtilLinuxLoggerBothFormats)
 {
-    const std::string logger = FindProgram({"/usr/bin/logger", "/bin/logger"});
+    const std::string logger = testutil::FindProgram({"/usr/bin/logger", "/bin/logger"});
     if (logger.empty())
         GTEST_SKIP() << "util-linux logger missing (package bsdutils)";
     CListenerRunner r;
@@ -84,7 +69,7 @@ TEST(SysLogRealSenders, UtilLinuxLoggerBothFormats)
         EXPECT_EQ(m.m_format, c.format);
         EXPECT_EQ(m.m_facility, c.facility);
         EXPECT_EQ(m.m_severity, c.severity);
-        EXPECT_TRUE(m.m_host == HostName(true) || m.m_host == HostName(false)) << m.m_host;
+        EXPECT_TRUE(testutil::IsThisHost(m.m_host)) << m.m_host;
         if (c.tag.back() == '[')
         {
             EXPECT_EQ(m.m_tag.rfind(c.tag, 0), 0u) << m.m_tag;
@@ -102,37 +87,24 @@ TEST(SysLogRealSenders, UtilLinuxLoggerBothFormats)
     }
 }
 
-// busybox syslogd reads /dev/log only: it runs in a private mount namespace with a
-// tmpfs over /dev, so this machine's own /dev/log is never touched. It forwards
-// without the host name.
+// busybox syslogd forwards without the host name.
 TEST(SysLogRealSenders, BusyboxSyslogdForwardsBusyboxLogger)
 {
-    const std::string busybox = FindProgram({"/bin/busybox", "/usr/bin/busybox"});
-    const std::string unshare = FindProgram({"/usr/bin/unshare", "/bin/unshare"});
-    if (busybox.empty() || unshare.empty() || geteuid() != 0)
-        GTEST_SKIP() << "needs busybox, unshare and root for a mount namespace";
+    const std::string missing = CBusyboxSyslogd::Missing();
+    if (!missing.empty())
+        GTEST_SKIP() << missing;
     CListenerRunner r;
     ASSERT_EQ(r.SetupResult(), SLR_OK);
-    const std::string bb = testutil::ShellQuote(busybox);
-    const std::string script =
-        "mount -t tmpfs -o mode=755 tmpfs /dev || exit 3\n"
-        ": > /dev/null\n" // a plain file for -O
-        + bb + " syslogd -n -R 127.0.0.1:" + std::to_string(r.UdpPort()) + " -O /dev/null &\n" +
-        "i=0; while [ ! -S /dev/log ] && [ $i -lt 250 ]; do sleep 0.02; i=$((i+1)); done\n" + bb +
-        " logger -t bbtag -p daemon.info 'hello busybox'\n" + bb +
-        " logger -t 'dropbear[12]' -p authpriv.warning 'Password auth succeeded for root'\n" + bb +
-        " logger -p local7.err 'no tag: given'\n"
-        "wait\n";
-    const std::string dir = testutil::MakeTempDir("bbsyslog");
-    CChildProcess daemon;
+    CBusyboxSyslogd daemon;
     std::string error;
-    ASSERT_TRUE(daemon.Start({unshare, "-m", "--propagation", "private", "/bin/sh", "-c", script},
-                             dir + "/log", &error))
+    ASSERT_TRUE(daemon.Start(r.UdpPort(),
+                             {"-t bbtag -p daemon.info 'hello busybox'",
+                              "-t 'dropbear[12]' -p authpriv.warning 'Password auth succeeded for root'",
+                              "-p local7.err 'no tag: given'"},
+                             &error))
         << error;
     const bool arrived = r.WaitFor(3, 8000);
-    daemon.Stop();
-    const std::string log = testutil::ReadFile(dir + "/log");
-    testutil::RemoveTree(dir);
+    const std::string log = daemon.Stop();
     ASSERT_TRUE(arrived) << "got " << r.Count() << "; daemon log: " << log;
 
     const passwd* pw = getpwuid(geteuid());
