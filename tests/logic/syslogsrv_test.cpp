@@ -42,18 +42,7 @@ public:
 
     bool WaitFor(CSysLogSrv& server, const std::function<bool()>& pred, int timeoutMs = 5000)
     {
-        for (long long end = testutil::NowMs() + timeoutMs; testutil::NowMs() < end;)
-        {
-            // through the application: a handler's own call locks up when it has none
-            wxTheApp->ProcessPendingEvents();
-            CCommandResult r;
-            while (server.PopResult(r))
-                results.push_back(r);
-            if (pred())
-                return true;
-            testutil::SleepMs(5);
-        }
-        return false;
+        return DrainUntil(server, results, pred, timeoutMs);
     }
     bool WaitForCount(CSysLogSrv& server, size_t count, int timeoutMs = 5000)
     {

@@ -36,18 +36,7 @@ public:
     // Dispatches events and drains the worker's results until pred holds.
     bool WaitFor(CLinkToRouter& worker, const std::function<bool()>& pred, int timeoutMs = 60000)
     {
-        for (long long end = testutil::NowMs() + timeoutMs; testutil::NowMs() < end;)
-        {
-            // through the application: a handler's own call locks up when it has none
-            wxTheApp->ProcessPendingEvents();
-            CCommandResult r;
-            while (worker.PopResult(r))
-                results.push_back(r);
-            if (pred())
-                return true;
-            testutil::SleepMs(5);
-        }
-        return false;
+        return DrainUntil(worker, results, pred, timeoutMs);
     }
     // Codes of the results so far, without the queue-empty reports.
     std::vector<int> Codes() const
