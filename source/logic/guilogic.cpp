@@ -105,7 +105,6 @@ void CGUILogic::Start()
     CPollingTask flush(CMD_ROUTE_FLUSH, CMD_ROUTE_FLUSH, nullptr, 3600);
     flush.m_enabled = false;
     AddTask(flush);
-    m_started = true;
     m_stopped = false;
 }
 

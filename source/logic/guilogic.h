@@ -235,7 +235,6 @@ private:
     CLogFile m_syslogFile;
     int64_t m_lastStatusTime = 0;
     bool m_progressShown = false;
-    bool m_started = false;
     bool m_stopped = false;
     bool m_inPass = false;
     SyslogFactory m_syslogFactory;
