@@ -1,5 +1,7 @@
 #include "core/rgbcolour.h"
 
+#include "core/charclass.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -111,17 +113,6 @@ bool ReadComponents(const std::string& inner, bool alpha, CRGBColour& colour)
                         static_cast<uint8_t>(parts[2]));
     return true;
 }
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 } // namespace
 
 std::string ColourToText(const CRGBColour& colour)
@@ -144,7 +135,7 @@ bool ColourFromText(const std::string& text, CRGBColour& colour)
     {
         int v[6];
         for (int i = 0; i < 6; ++i)
-            if ((v[i] = HexDigit(upper[static_cast<size_t>(i) + 1])) < 0)
+            if ((v[i] = charclass::HexValue(static_cast<unsigned char>(upper[static_cast<size_t>(i) + 1]))) < 0)
                 return false;
         colour = CRGBColour(static_cast<uint8_t>(v[0] * 16 + v[1]), static_cast<uint8_t>(v[2] * 16 + v[3]),
                             static_cast<uint8_t>(v[4] * 16 + v[5]));
