@@ -70,6 +70,12 @@ wxString WidenBytes(const std::string& text)
     return wxString(wide);
 }
 
+std::string SkipLeadingLineEnds(const std::string& text)
+{
+    const size_t at = text.find_first_not_of("\r\n");
+    return at == std::string::npos ? std::string() : text.substr(at);
+}
+
 int32_t GetFirstNumber(const std::string& text)
 {
     if (text.empty() || HasNoSuchFile(text))

@@ -17,6 +17,10 @@ typedef std::vector<std::pair<std::string, std::string>> KeyValuePairs;
 
 // Widens 8-bit data byte for byte (each byte becomes the character of the same code).
 wxString WidenBytes(const std::string& text);
+// The text from its first character that is neither CR nor LF on (a file read over the
+// link starts with the line end of the echoed command, and SplitTable stops at an empty
+// line).
+std::string SkipLeadingLineEnds(const std::string& text);
 
 // The first run of decimal digits (a sign is ignored); 0 without digits or for a
 // "No such file or directory" text. Too large a number reads as INT32_MAX.

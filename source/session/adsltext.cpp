@@ -102,12 +102,6 @@ std::string TrimLineEnds(const std::string& text)
     return out;
 }
 
-std::string SkipLeadingLineEnds(const std::string& text)
-{
-    const size_t start = text.find_first_not_of("\r\n");
-    return start == std::string::npos ? std::string() : text.substr(start);
-}
-
 std::string Translated(const char* text)
 {
     return wxGetTranslation(text).utf8_string();

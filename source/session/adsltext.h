@@ -25,10 +25,6 @@ std::string DecimalText(const std::string& text);
 std::string WidenTabs(const std::string& text);
 // Every line without the blanks at its end (line ends kept).
 std::string TrimLineEnds(const std::string& text);
-// The text from its first character that is neither CR nor LF on (a file read over the
-// link starts with the line end of the echoed command, and SplitTable stops at an empty
-// line).
-std::string SkipLeadingLineEnds(const std::string& text);
 // A catalog text in UTF-8.
 std::string Translated(const char* text);
 

@@ -37,14 +37,6 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// Without the line ends the echo cut leaves in front, so that a table starts with its
-// header rather than an empty line.
-std::string SkipLeadingLineEnds(const std::string& text)
-{
-    const size_t at = text.find_first_not_of("\r\n");
-    return at == std::string::npos ? std::string() : text.substr(at);
-}
-
 // GetFirstNumber of the first line whose first token is exactly key.
 int32_t NumberOfRow(const std::string& text, std::string_view key)
 {

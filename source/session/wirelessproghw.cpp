@@ -104,7 +104,7 @@ CWirelessProgHW::CWirelessProgHW(ILink& link, const wxString& interfaceName, con
 wxString CWirelessProgHW::FindWirelessInterface(const std::string& netDev)
 {
     CTextTable table;
-    SplitTable(drivertext::SkipLeadingLineEnds(netDev), table, " :\n\r\t", 6);
+    SplitTable(SkipLeadingLineEnds(netDev), table, " :\n\r\t", 6);
     for (const auto& row : table.m_rows)
         if (!row.empty() && row[0].find("wl") != std::string::npos)
             return FromRouterText(row[0]);

@@ -1,6 +1,7 @@
 #include "session/wirelesswlanprocinthw.h"
 
 #include "core/texttable.h"
+#include "core/textutils.h"
 #include "core/xmldoc.h"
 #include "session/adsltext.h"
 #include "session/ilink.h"
@@ -32,7 +33,7 @@ std::string CWirelessWLANProcIntHW::GetStatus(std::string& raw)
     if (table.empty())
         return doc.GetDocument();
     CTextTable stations;
-    SplitTable(drivertext::SkipLeadingLineEnds(table), stations, " :\n\r\t", 6);
+    SplitTable(SkipLeadingLineEnds(table), stations, " :\n\r\t", 6);
     if (stations.m_header.empty() || stations.m_rows.empty())
         return doc.GetDocument();
     doc.AddElement("assoclist", std::string(), true);
