@@ -7,6 +7,7 @@
 #include "core/textutils.h"
 #include "logic/iguibind.h"
 #include "logic/imainwndhost.h"
+#include "platform/readfile.h"
 #include "session/command.h"
 #include "session/commandcode.h"
 #include "session/ilinkworker.h"
@@ -15,9 +16,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <ctime>
-#include <memory>
 
 namespace
 {
@@ -33,17 +32,10 @@ int LocalHour(int64_t now)
 // The file's bytes without carriage returns; false when it cannot be read.
 bool ReadScriptFile(const wxString& path, std::string& text)
 {
-    text.clear();
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.fn_str(), "rb"), std::fclose);
-    if (!file)
+    if (!ReadWholeFile(std::string(path.fn_str()), &text))
         return false;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-        for (size_t i = 0; i < n; ++i)
-            if (buffer[i] != '\r')
-                text += buffer[i];
-    return !std::ferror(file.get());
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return true;
 }
 
 // Each entry's schedule fixed to what it gives at `when`, so that the list is built for
@@ -57,12 +49,6 @@ void FixSchedules(CMACList& list, int64_t when)
         if (blocked)
             e.m_schedule.reset();
     }
-}
-
-std::string SkipLeadingLineEnds(const std::string& text)
-{
-    const size_t at = text.find_first_not_of("\r\n");
-    return at == std::string::npos ? std::string() : text.substr(at);
 }
 } // namespace
 
