@@ -200,6 +200,7 @@ struct LinuxFigures
     std::vector<uint32_t> natTimeouts;
     std::string laterStat; // /proc/stat a while later
     int cpuTotal, cpuBusy; // its differences to the fixture's /proc/stat
+    const char* pingSummary; // the last line of the router's ping, for the RTT graph
 };
 
 const LinuxFigures kLinux24 = {
@@ -227,6 +228,7 @@ const LinuxFigures kLinux24 = {
     "btime 1112441880\nprocesses 12350\n",
     // user +300, nice 0, system +100, idle +600
     1000, 400,
+    "round-trip min/avg/max = 23.9/24.5/25.1 ms",
 };
 
 const LinuxFigures kLinux26 = {
@@ -249,6 +251,7 @@ const LinuxFigures kLinux26 = {
     "procs_running 1\nprocs_blocked 0\n",
     // user +100, nice +5, system +100, idle +900 (the later columns are not read)
     1105, 205,
+    "round-trip min/avg/max = 11.871/12.109/12.402 ms",
 };
 
 void CheckLinuxFigures(const LinuxFigures& e, bool ssh)
@@ -259,6 +262,7 @@ void CheckLinuxFigures(const LinuxFigures& e, bool ssh)
                      CMD_CPU_USAGE, CMD_IF_STATS, CMD_ARP_TABLE, CMD_IFCONFIG, CMD_ROUTE_TABLE, CMD_WAN_IP,
                      CMD_NF_TIMEOUTS, CMD_ADSL_STATS, CMD_WIRELESS_STATUS})
         batch.push_back(CCommand(code, 1));
+    batch.push_back(CCommand(CMD_RUN_COMMAND, 1, wxS("/bin/ping -c 3 192.0.2.1")));
     std::string why;
     if (!session.Start(batch, why))
     {
@@ -310,6 +314,11 @@ void CheckLinuxFigures(const LinuxFigures& e, bool ssh)
         ASSERT_TRUE(wan);
         EXPECT_EQ(wan->m_text, e.wan);
     }
+
+    const CCommandResult* ping = session.Result(CMD_RUN_COMMAND, 1);
+    ASSERT_TRUE(ping);
+    EXPECT_TRUE(Contains(ping->m_text, "\r\n3 packets transmitted, 3 packets received, 0% packet loss\r\n"));
+    EXPECT_TRUE(Contains(ping->m_text, std::string("\r\n") + e.pingSummary)) << ping->m_text;
 
     const CCommandResult* nat = session.Result(CMD_NF_TIMEOUTS, 1);
     ASSERT_TRUE(nat);
