@@ -62,7 +62,7 @@ std::string Status(const std::string& xml, const char* name)
 class CFigureSession
 {
 public:
-    explicit CFigureSession(const std::string& fixture, bool ssh = false) : m_fixture(fixture)
+    explicit CFigureSession(const std::string& fixture, bool ssh = false)
     {
         if (ssh)
         {
@@ -132,6 +132,8 @@ public:
                 return &r;
         return nullptr;
     }
+    // The kernel-version result that ended batch n (the first is 1).
+    const CCommandResult* BatchEnd(int n) const { return Result(CMD_KERNEL_VERSION, kMarkerBase + n); }
     // The record the main window fills from the start-up results.
     CRouterCaps Caps() const
     {
@@ -147,25 +149,28 @@ public:
         }
         return caps;
     }
-    std::string Transcript() const { return m_worker ? m_worker->GetLastText() : std::string(); }
-    bool Ended() const { return m_sink.exited; }
+    // Why a batch came to no end: the worker's exit code and what the router said.
+    std::string Failure() const
+    {
+        if (!m_sink.exited)
+            return "no end of the batch in time";
+        return "worker ended with " + std::to_string(m_sink.exitCode) + ": " + m_worker->GetLastText();
+    }
 
 private:
     void Push(const std::vector<CCommand>& batch)
     {
         for (const CCommand& c : batch)
             m_worker->PushCommand(c);
-        m_worker->PushCommand(CCommand(CMD_KERNEL_VERSION, ++m_marker + kMarkerBase));
+        m_worker->PushCommand(CCommand(CMD_KERNEL_VERSION, kMarkerBase + ++m_marker));
     }
     bool Wait()
     {
-        const int param = m_marker + kMarkerBase;
-        return m_sink.WaitFor(*m_worker, [&] { return Result(CMD_KERNEL_VERSION, param) || m_sink.exited; }) &&
-               !m_sink.exited;
+        const int n = m_marker;
+        return m_sink.WaitFor(*m_worker, [&] { return BatchEnd(n) || m_sink.exited; }) && !m_sink.exited;
     }
 
     static const int kMarkerBase = 9000;
-    std::string m_fixture;
     std::unique_ptr<FixtureRouter> m_telnet;
     std::unique_ptr<CSshdPeer> m_sshd;
     CMemHostKeyStore m_keys;
@@ -268,7 +273,7 @@ void CheckLinuxFigures(const LinuxFigures& e, bool ssh)
     {
         if (!why.empty())
             GTEST_SKIP() << why;
-        FAIL() << session.Transcript();
+        FAIL() << session.Failure();
     }
     ExpectLinuxCaps(session.Caps(), false, false);
     EXPECT_FALSE(session.Result(CMD_ADSL_STATS, 1));
@@ -304,7 +309,7 @@ void CheckLinuxFigures(const LinuxFigures& e, bool ssh)
     const CCommandResult* routes = session.Result(CMD_ROUTE_TABLE, 1);
     ASSERT_TRUE(routes);
     EXPECT_EQ(routes->m_text, RouterFile(e.fixture, "/proc/net/route"));
-    const CCommandResult* version = session.Result(CMD_KERNEL_VERSION, 9001);
+    const CCommandResult* version = session.BatchEnd(1);
     ASSERT_TRUE(version);
     EXPECT_EQ(version->m_text, RouterFile(e.fixture, "/proc/version"));
 
@@ -327,7 +332,7 @@ void CheckLinuxFigures(const LinuxFigures& e, bool ssh)
 
     // the second sample: the counters moved on
     session.AddFile("/proc/stat", e.laterStat);
-    ASSERT_TRUE(session.Serve({CCommand(CMD_CPU_USAGE, 2)})) << session.Transcript();
+    ASSERT_TRUE(session.Serve({CCommand(CMD_CPU_USAGE, 2)})) << session.Failure();
     cpu = session.Result(CMD_CPU_USAGE, 2);
     ASSERT_TRUE(cpu);
     EXPECT_EQ(cpu->m_value, e.cpuTotal);
@@ -430,7 +435,7 @@ TEST(FiguresEndToEnd, GenericModemLine)
     {
         if (!why.empty())
             GTEST_SKIP() << why;
-        FAIL() << session.Transcript();
+        FAIL() << session.Failure();
     }
     ExpectLinuxCaps(session.Caps(), true, false);
     const CCommandResult* r = session.Result(CMD_ADSL_STATS, 1);
@@ -483,7 +488,7 @@ TEST(FiguresEndToEnd, AR7ModemLine)
     {
         if (!why.empty())
             GTEST_SKIP() << why;
-        FAIL() << session.Transcript();
+        FAIL() << session.Failure();
     }
     ExpectLinuxCaps(session.Caps(), true, false);
     EXPECT_FALSE(session.Result(CMD_WIRELESS_STATUS, 1));
@@ -504,7 +509,7 @@ TEST(FiguresEndToEnd, AR7ModemAndStationTable)
     {
         if (!why.empty())
             GTEST_SKIP() << why;
-        FAIL() << session.Transcript();
+        FAIL() << session.Failure();
     }
     ExpectLinuxCaps(session.Caps(), true, true);
     const CCommandResult* adsl = session.Result(CMD_ADSL_STATS, 1);
@@ -570,7 +575,7 @@ TEST(FiguresEndToEnd, WlAccessPoint)
     {
         if (!why.empty())
             GTEST_SKIP() << why;
-        FAIL() << session.Transcript();
+        FAIL() << session.Failure();
     }
     ExpectLinuxCaps(session.Caps(), false, true);
     const CCommandResult* w = session.Result(CMD_WIRELESS_STATUS, 1);
@@ -611,7 +616,7 @@ TEST(FiguresEndToEnd, WlctlAccessPoint)
     {
         if (!why.empty())
             GTEST_SKIP() << why;
-        FAIL() << session.Transcript();
+        FAIL() << session.Failure();
     }
     ExpectLinuxCaps(session.Caps(), false, true);
     const CCommandResult* w = session.Result(CMD_WIRELESS_STATUS, 1);
@@ -645,7 +650,7 @@ TEST(FiguresEndToEnd, VigorRouter)
     {
         if (!why.empty())
             GTEST_SKIP() << why;
-        FAIL() << session.Transcript();
+        FAIL() << session.Failure();
     }
     const CRouterCaps caps = session.Caps();
     EXPECT_EQ(caps.router_name, "Vigor");
@@ -662,7 +667,7 @@ TEST(FiguresEndToEnd, VigorRouter)
     // "show nat", three pages: the eleven sessions; the ICMP one has no protocol name
     // here, the free slot (protocol 0) is no session
     const CCommandResult* con = session.Result(CMD_CONN_LIST, 1);
-    ASSERT_TRUE(con) << session.Transcript();
+    ASSERT_TRUE(con) << session.Failure();
     EXPECT_EQ(Entries(con->m_xml, "conlist", {"proto", "dst_port", "src_ip", "src_port"}),
               (Rows{{"tcp", "443", "192.168.1.10", "51514"},
                     {"tcp", "80", "192.168.1.10", "51520"},
@@ -685,7 +690,7 @@ TEST(FiguresEndToEnd, VigorRouter)
     ASSERT_TRUE(mac);
     EXPECT_EQ(mac->m_text, "02-1A-2B-3C-4D-5E");
     EXPECT_EQ(mac->m_value, 1);
-    const CCommandResult* version = session.Result(CMD_KERNEL_VERSION, 9001);
+    const CCommandResult* version = session.BatchEnd(1);
     ASSERT_TRUE(version);
     EXPECT_TRUE(Contains(version->m_text, "Router Model    : Vigor 2300T\r\n"));
     EXPECT_TRUE(Contains(version->m_text, "Firmware Version: 3.7.9.1 (build 20230214)"));
