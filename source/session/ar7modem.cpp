@@ -1,5 +1,6 @@
 #include "session/ar7modem.h"
 
+#include "core/charclass.h"
 #include "core/textutils.h"
 #include "core/xmldoc.h"
 #include "session/adslexecset.h"
@@ -103,8 +104,21 @@ std::string CAR7Modem::GetModeName(unsigned code)
 
 uint8_t CAR7Modem::ParseToneBits(const std::string& token)
 {
-    const long value = ReadSigned(token);
-    return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+    // the driver prints each tone as "%02x "
+    size_t i = 0;
+    while (i < token.size() && charclass::IsSpace(static_cast<unsigned char>(token[i])))
+        ++i;
+    unsigned value = 0;
+    for (; i < token.size(); ++i)
+    {
+        const int digit = charclass::HexValue(static_cast<unsigned char>(token[i]));
+        if (digit < 0)
+            break;
+        value = value * 16 + static_cast<unsigned>(digit);
+        if (value > 255)
+            return 255;
+    }
+    return static_cast<uint8_t>(value);
 }
 
 uint8_t CAR7Modem::ParseToneSnr(const std::string& token)

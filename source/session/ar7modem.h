@@ -18,7 +18,7 @@ public:
 
     // The name of the g_ar7Modes row with the code, else "Unknown".
     static std::string GetModeName(unsigned code);
-    // A bit-allocation token read as a decimal number.
+    // A bit-allocation token: hexadecimal ("0e" is 14); above 255 gives 255.
     static uint8_t ParseToneBits(const std::string& token);
     // An SNR token: hexadecimal, signed 16-bit, / 85.04, cut to a whole number; below 1
     // gives 0, above 255 gives 255.

@@ -1,5 +1,6 @@
 #include "session/wirelesswlanprocinthw.h"
 
+#include "core/charclass.h"
 #include "core/texttable.h"
 #include "core/textutils.h"
 #include "core/xmldoc.h"
@@ -40,10 +41,10 @@ std::string CWirelessWLANProcIntHW::GetStatus(std::string& raw)
     doc.EnterElement();
     for (size_t r = 0; r < stations.m_rows.size(); ++r)
     {
+        // upper case with ':', as the ARP table's addresses the LAN-clients page matches
         std::string mac = Cell(stations, "Mac", r);
         for (char& c : mac)
-            if (c == '-')
-                c = ':';
+            c = c == '-' ? ':' : charclass::ToUpper(c);
         const unsigned long mask = std::strtoul(Cell(stations, "RateAcx", r).c_str(), nullptr, 16);
         drivertext::AddChild(doc, "entry",
                              {{"state", Cell(stations, "State", r)}, {"signal", std::to_string(RateMaskToUnits(mask))}},

@@ -417,8 +417,8 @@ TEST(AR7Modem, StatisticsFromTheProcFiles)
     ASSERT_EQ(down.size(), 256u);
     EXPECT_EQ(ToneValue(down, "200"), "4"); // 04
     EXPECT_EQ(ToneValue(down, "150"), "7"); // 07
-    // The table's tokens are read as decimal numbers, so a hex-looking 0e reads as 0.
-    EXPECT_EQ(ToneValue(down, "38"), "0");
+    EXPECT_EQ(ToneValue(down, "38"), "14"); // 0e
+    EXPECT_EQ(ToneValue(down, "102"), "10"); // 0a
 
     const auto snr = Tones(xml, "snr_bits1");
     ASSERT_EQ(snr.size(), 256u);
@@ -438,7 +438,9 @@ TEST(AR7Modem, ToneTokensAndModes)
     EXPECT_EQ(CAR7Modem::ParseToneSnr("7fff"), 255);
     EXPECT_EQ(CAR7Modem::ParseToneSnr(""), 0);
     EXPECT_EQ(CAR7Modem::ParseToneBits("08"), 8);
-    EXPECT_EQ(CAR7Modem::ParseToneBits("0c"), 0);
+    EXPECT_EQ(CAR7Modem::ParseToneBits("0c"), 12);
+    EXPECT_EQ(CAR7Modem::ParseToneBits("0F"), 15);
+    EXPECT_EQ(CAR7Modem::ParseToneBits("1ff"), 255);
     EXPECT_EQ(CAR7Modem::ParseToneBits(""), 0);
     EXPECT_EQ(CAR7Modem::GetModeName(3), "G.DMT");
     EXPECT_EQ(CAR7Modem::GetModeName(8192), "ADSL2+, Annex M");

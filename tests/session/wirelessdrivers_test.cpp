@@ -297,7 +297,7 @@ TEST(WirelessWLANProcIntHW, StationsFromTheTable)
     EXPECT_EQ(stations[0].mac, "00:11:22:33:44:55");
     EXPECT_EQ(stations[0]["state"], "ASSOCIATED");
     EXPECT_EQ(stations[0]["signal"], "72"); // RateAcx 400
-    EXPECT_EQ(stations[1].mac, "00:0f:b5:3c:12:ab");
+    EXPECT_EQ(stations[1].mac, "00:0F:B5:3C:12:AB"); // written 00-0f-b5-3c-12-ab
     EXPECT_EQ(stations[1]["signal"], "108"); // RateAcx 1000
     EXPECT_EQ(stations[2]["state"], "AUTHENTICATED");
     EXPECT_EQ(stations[2]["signal"], "0");
