@@ -171,6 +171,12 @@ public:
     void AddBuiltInFilters(int set, std::vector<CFilter>& filters) override;
 
 private:
+    // Runs one step of an entry from a timer or an event (step: an untranslated name):
+    // what it throws is logged as "<step> failed: <reason>", the same text at most once
+    // an hour, and the caller goes on with its next step.
+    void RunStep(const char* step, const std::function<void()>& body);
+    void HandleResult(const CCommandResult& result, int64_t now, bool& queueEmptySeen);
+    void HandleSyslogResult(const CCommandResult& result);
     int64_t Now() const;
     CPropertyStorage& Settings();
     bool IsConParamsUsable() const;

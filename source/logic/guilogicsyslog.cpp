@@ -137,40 +137,44 @@ void CGUILogic::ProcessSyslogMessages()
     while (budget > 0 && m_syslogServer && m_syslogServer->PopResult(result))
     {
         --budget;
-        const CSysLogRecord& record = result.m_sysLog;
-        if (Settings().GetBool("sl_rt_only_opt", false) && !IsSyslogFromRouter(record))
-            continue;
-
-        if (m_syslogMessages.size() > kKeptSyslogMessages)
-            m_syslogMessages.erase(m_syslogMessages.begin(),
-                                   m_syslogMessages.begin() + kErasedSyslogMessages);
-        m_syslogMessages.push_back(record);
-
-        if (Settings().GetBool("sl_log_enable_autosave", false))
-            SaveSyslogRecord(record);
-        ApplySyslogActions(record);
-
-        // By index: an observer may register tasks while it is called.
-        for (size_t i = 0; i < m_tasks.size(); ++i)
-        {
-            if (result.m_code != m_tasks[i].m_requestCode && result.m_code != m_tasks[i].m_levelCode)
-                continue;
-            if (IGUIBind* o = m_tasks[i].m_observer)
-            {
-                try
-                {
-                    o->OnResult(result);
-                }
-                catch (...)
-                {
-                }
-            }
-        }
+        RunStep(wxTRANSLATE("Syslog message handling"), [&] { HandleSyslogResult(result); });
     }
     // Left over results announce themselves again, as the server does only once.
     wxEvtHandler* target = m_host.GetEventTarget();
     if (m_syslogServer && target && m_syslogServer->GetResultCount() > 0)
         wxQueueEvent(target, new wxThreadEvent(wxEVT_SYSLOG_MESSAGE, 0));
+}
+
+void CGUILogic::HandleSyslogResult(const CCommandResult& result)
+{
+    const CSysLogRecord& record = result.m_sysLog;
+    if (Settings().GetBool("sl_rt_only_opt", false) && !IsSyslogFromRouter(record))
+        return;
+
+    if (m_syslogMessages.size() > kKeptSyslogMessages)
+        m_syslogMessages.erase(m_syslogMessages.begin(), m_syslogMessages.begin() + kErasedSyslogMessages);
+    m_syslogMessages.push_back(record);
+
+    if (Settings().GetBool("sl_log_enable_autosave", false))
+        SaveSyslogRecord(record);
+    ApplySyslogActions(record);
+
+    // By index: an observer may register tasks while it is called.
+    for (size_t i = 0; i < m_tasks.size(); ++i)
+    {
+        if (result.m_code != m_tasks[i].m_requestCode && result.m_code != m_tasks[i].m_levelCode)
+            continue;
+        if (IGUIBind* o = m_tasks[i].m_observer)
+        {
+            try
+            {
+                o->OnResult(result);
+            }
+            catch (...)
+            {
+            }
+        }
+    }
 }
 
 void CGUILogic::SaveSyslogRecord(const CSysLogRecord& record)
