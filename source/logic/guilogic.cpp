@@ -300,9 +300,15 @@ bool CGUILogic::IsConnected() const
     return m_link != nullptr && m_responseCount != 0;
 }
 
+wxString CGUILogic::GetRouterAddressText()
+{
+    return m_routerAddress.GetDotted(m_conParams.m_host, Now());
+}
+
 wxString CGUILogic::GetLocalAddress()
 {
-    return m_localPC->GetLocalIPFor(m_conParams.m_host);
+    const wxString router = GetRouterAddressText();
+    return router.empty() ? wxString() : m_localPC->GetLocalIPFor(router);
 }
 
 void CGUILogic::CloseProgressDlg()
