@@ -13,8 +13,8 @@ enum cSysLogTransport
 // How the message text was laid out.
 enum cSysLogFormat
 {
-    SLF_UNPARSED = 0, // no valid header: fields are defaults, the message is the text
-    SLF_RFC3164 = 1,  // <PRI>TIMESTAMP [HOSTNAME] [TAG:] MSG
+    SLF_UNPARSED = 0, // no valid PRI: fields are defaults, the message is the text
+    SLF_RFC3164 = 1,  // <PRI>[TIMESTAMP [HOSTNAME]] [TAG:] MSG
     SLF_RFC5424 = 2,  // <PRI>1 TIMESTAMP HOSTNAME APP-NAME PROCID MSGID SD [MSG]
     SLF_COOKED = 3    // the attributes and text of a COOKED entry
 };
@@ -28,7 +28,7 @@ public:
     int m_senderPort = 0;
     cSysLogTransport m_transport = SLT_UDP;
     cSysLogFormat m_format = SLF_UNPARSED;
-    bool m_wellFormed = false; // the header parsed (RFC 3164, RFC 5424 or a valid entry)
+    bool m_wellFormed = false; // the header parsed (a PRI at least, RFC 5424 or a valid entry)
     bool m_truncated = false;  // longer than the size limit; m_raw holds the head only
     int m_facility = 1;        // 0..23
     int m_severity = 5;        // 0..7, 0 most severe

@@ -179,6 +179,16 @@ bool Parse5424(std::string_view s, CSysLogMessage& msg)
     return true;
 }
 
+// What follows a valid PRI without a valid time stamp: no host either, only the tag
+// and the content (sysklogd and busybox syslogd of the 2.4 era forward it so).
+void Parse3164WithoutHeader(std::string_view s, CSysLogMessage& msg)
+{
+    msg.m_format = SLF_RFC3164;
+    msg.m_wellFormed = true;
+    if (!SplitTag(s, false, msg))
+        msg.m_message.assign(s);
+}
+
 bool Parse3164(std::string_view s, CSysLogMessage& msg)
 {
     size_t stampLen = 0;
@@ -283,9 +293,9 @@ void CSysLogParser::Parse(std::string_view text, CSysLogMessage& msg)
     msg.m_timestamp.clear();
     if (!Parse3164(rest, msg))
     {
-        msg.m_format = SLF_UNPARSED;
-        msg.m_wellFormed = false;
+        msg.m_host.clear();
+        msg.m_tag.clear();
         msg.m_timestamp.clear();
-        msg.m_message.assign(rest);
+        Parse3164WithoutHeader(rest, msg);
     }
 }

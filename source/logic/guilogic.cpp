@@ -3,6 +3,7 @@
 #include "core/configdata.h"
 #include "core/propertystorage.h"
 #include "core/rtexception.h"
+#include "core/textutils.h"
 #include "logic/iguibind.h"
 #include "logic/imainwndhost.h"
 #include "logic/itrayleveldisplay.h"
@@ -20,10 +21,14 @@
 #include <wx/intl.h>
 
 #include <ctime>
+#include <exception>
 
 namespace
 {
 enum { ZONE_BELOW, ZONE_WARNING, ZONE_ALARM };
+
+// A step that keeps failing is logged once in this many seconds.
+const int64_t kStepErrorWindow = 3600;
 
 // A level below the warning level but at or above a lower alarm level counts as alarm.
 int Zone(uint8_t percent, const CProperty& p)
@@ -91,6 +96,40 @@ CPropertyStorage& CGUILogic::Settings()
     return m_host.GetSettings();
 }
 
+void CGUILogic::RunStep(const char* step, const std::function<void()>& body)
+{
+    wxString reason;
+    try
+    {
+        body();
+        return;
+    }
+    catch (const CRTException& e)
+    {
+        reason = e.GetText();
+        if (reason.empty())
+            reason = wxString::Format(_("error %d"), e.GetReason());
+    }
+    catch (const std::exception& e)
+    {
+        reason = wxString::FromUTF8(e.what());
+        if (reason.empty())
+            reason = WidenBytes(e.what());
+    }
+    catch (...)
+    {
+        reason = _("unknown error");
+    }
+    try
+    {
+        AddAppLogEntry(CAppLogEntry(wxString::Format(_("%s failed: %s"), wxGetTranslation(step), reason)),
+                       kStepErrorWindow);
+    }
+    catch (...)
+    {
+    }
+}
+
 void CGUILogic::Start()
 {
     UpdateTrayIcon();
@@ -129,7 +168,7 @@ bool CGUILogic::IsConParamsUsable() const
 
 void CGUILogic::Notify()
 {
-    ReleaseAbandoned(false);
+    RunStep(wxTRANSLATE("Release of stopped router links"), [this] { ReleaseAbandoned(false); });
     if (m_responseCount == m_lastSeenCount)
         ++m_stallTicks;
     else
@@ -164,9 +203,9 @@ void CGUILogic::Notify()
         }
     }
 
-    SendMailIfDue();
-    AutoPortForward();
-    CheckMacListHour();
+    RunStep(wxTRANSLATE("Mail check"), [this] { SendMailIfDue(); });
+    RunStep(wxTRANSLATE("Automatic port forwarding"), [this] { AutoPortForward(); });
+    RunStep(wxTRANSLATE("MAC list renewal"), [this] { CheckMacListHour(); });
 }
 
 void CGUILogic::ReleaseAbandoned(bool wait)
@@ -218,10 +257,13 @@ void CGUILogic::CreateLinkToRouter(const CConParams& params)
 
 void CGUILogic::DestroyLinkToRouter(int code)
 {
+    // Also the thread-exit event's handler: a failing page never keeps the link.
     ResetRouterCaps(g_routerCaps);
-    CloseProgressDlg();
     m_adslUIDescription.clear();
-    ResetDisplays();
+    RunStep(wxTRANSLATE("Display reset"), [this] {
+        CloseProgressDlg();
+        ResetDisplays();
+    });
     m_lastAnswerTime = Now();
 
     if (m_link)
@@ -229,8 +271,10 @@ void CGUILogic::DestroyLinkToRouter(int code)
         ILinkWorker* worker = m_link;
         m_link = nullptr;
         // The transcript is complete only once the worker has ended.
-        worker->Stop();
-        m_lastLinkText = worker->GetLastText();
+        RunStep(wxTRANSLATE("Router link stop"), [this, worker] {
+            worker->Stop();
+            m_lastLinkText = worker->GetLastText();
+        });
         --m_liveLinks;
         delete worker;
 
@@ -256,9 +300,15 @@ bool CGUILogic::IsConnected() const
     return m_link != nullptr && m_responseCount != 0;
 }
 
+wxString CGUILogic::GetRouterAddressText()
+{
+    return m_routerAddress.GetDotted(m_conParams.m_host, Now());
+}
+
 wxString CGUILogic::GetLocalAddress()
 {
-    return m_localPC->GetLocalIPFor(m_conParams.m_host);
+    const wxString router = GetRouterAddressText();
+    return router.empty() ? wxString() : m_localPC->GetLocalIPFor(router);
 }
 
 void CGUILogic::CloseProgressDlg()
@@ -524,33 +574,39 @@ void CGUILogic::ProcessResults()
     bool queueEmptySeen = false;
     CCommandResult result;
     while (m_link && m_link->PopResult(result))
-    {
-        if (m_responseCount++ == 0)
-        {
-            AddAppLogEntry(CAppLogEntry(_("Router connection established")));
-            m_host.SetTitleStatus(_("Connected to ") + m_conParams.m_host);
-            m_host.UpdateHelpPanel();
-        }
-        if (now - m_lastAnswerTime > kAnswerTimeout)
-        {
-            AddAppLogEntry(CAppLogEntry(_("Router not answear to requests, try to reconnect")));
-            DestroyLinkToRouter(0);
-        }
-        UpdateLeakMonitor(result);
-        if (result.m_code == CMD_QUEUE_EMPTY)
-            queueEmptySeen = true;
-        const bool consumed = DispatchResult(result);
-        if (result.m_text.size() > 10 || result.m_value != 0)
-            m_lastAnswerTime = now;
-        if (queueEmptySeen || consumed)
-            continue;
-        DeliverToTasks(result, now);
-    }
-    UpdateTrayIcon();
-    UpdateStatusBarLevels();
+        RunStep(wxTRANSLATE("Router result handling"), [&] { HandleResult(result, now, queueEmptySeen); });
+    RunStep(wxTRANSLATE("Level display"), [this] {
+        UpdateTrayIcon();
+        UpdateStatusBarLevels();
+    });
     if (queueEmptySeen)
-        RunScheduler(false);
+        RunStep(wxTRANSLATE("Polling scheduler"), [this] { RunScheduler(false); });
     m_inPass = false;
+}
+
+// One result of the pass; queueEmptySeen stays set for the rest of the pass.
+void CGUILogic::HandleResult(const CCommandResult& result, int64_t now, bool& queueEmptySeen)
+{
+    if (m_responseCount++ == 0)
+    {
+        AddAppLogEntry(CAppLogEntry(_("Router connection established")));
+        m_host.SetTitleStatus(_("Connected to ") + m_conParams.m_host);
+        m_host.UpdateHelpPanel();
+    }
+    if (now - m_lastAnswerTime > kAnswerTimeout)
+    {
+        AddAppLogEntry(CAppLogEntry(_("Router not answear to requests, try to reconnect")));
+        DestroyLinkToRouter(0);
+    }
+    UpdateLeakMonitor(result);
+    if (result.m_code == CMD_QUEUE_EMPTY)
+        queueEmptySeen = true;
+    const bool consumed = DispatchResult(result);
+    if (result.m_text.size() > 10 || result.m_value != 0)
+        m_lastAnswerTime = now;
+    if (queueEmptySeen || consumed)
+        return;
+    DeliverToTasks(result, now);
 }
 
 void CGUILogic::DeliverToTasks(const CCommandResult& result, int64_t now)
@@ -891,7 +947,14 @@ void CGUILogic::AddAppLogText(const wxString& text)
 
 void CGUILogic::OnSmtpError(const wxString& text)
 {
-    AddAppLogEntry(CAppLogEntry(_("SMTP Error") + wxS(": ") + text));
+    // From the mail client's socket and timer events.
+    try
+    {
+        AddAppLogEntry(CAppLogEntry(_("SMTP Error") + wxS(": ") + text));
+    }
+    catch (...)
+    {
+    }
 }
 
 void CGUILogic::OnWanIp(const std::string& address)

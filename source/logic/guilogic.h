@@ -7,6 +7,7 @@
 #include "core/portforwardrule.h"
 #include "logic/applog.h"
 #include "logic/pollingtask.h"
+#include "logic/routeraddress.h"
 #include "logic/syslogsrv.h"
 #include "session/iapplog.h"
 #include "session/natparams.h"
@@ -68,6 +69,8 @@ public:
     const CConParams& GetConParams() const { return m_conParams; }
     std::string GetLastLinkText() const { return m_lastLinkText; }
     std::string GetADSLUIDescription() const { return m_adslUIDescription; }
+    // This PC's address on the router's network (the router host resolved first);
+    // empty when there is none.
     wxString GetLocalAddress();
     void CloseProgressDlg();
     void DeleteTrayIcon();
@@ -171,9 +174,17 @@ public:
     void AddBuiltInFilters(int set, std::vector<CFilter>& filters) override;
 
 private:
+    // Runs one step of an entry from a timer or an event (step: an untranslated name):
+    // what it throws is logged as "<step> failed: <reason>", the same text at most once
+    // an hour, and the caller goes on with its next step.
+    void RunStep(const char* step, const std::function<void()>& body);
+    void HandleResult(const CCommandResult& result, int64_t now, bool& queueEmptySeen);
+    void HandleSyslogResult(const CCommandResult& result);
     int64_t Now() const;
     CPropertyStorage& Settings();
     bool IsConParamsUsable() const;
+    // The router host's dotted address; empty when it does not resolve.
+    wxString GetRouterAddressText();
     void Push(int code, const wxString& text = wxString());
     void ReleaseAbandoned(bool wait);
     bool DispatchResult(const CCommandResult& result);
@@ -238,11 +249,9 @@ private:
     bool m_stopped = false;
     bool m_inPass = false;
     SyslogFactory m_syslogFactory;
-    // The router's address for the syslog sender test, looked up once per router host.
-    wxString m_syslogRouterHost;
-    uint32_t m_syslogRouterAddress = 0; // network order
-    bool m_syslogRouterKnown = false;
-    int64_t m_syslogRouterLookup = 0; // time of the last lookup of m_syslogRouterHost
+    // The router host's address for the syslog sender test and this PC's address
+    // facing the router.
+    CRouterAddress m_routerAddress;
     // Last member: stopped and joined before anything else goes.
     std::unique_ptr<CSysLogSrv> m_syslogServer;
 };

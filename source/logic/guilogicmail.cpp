@@ -2,6 +2,7 @@
 #include "logic/guilogic.h"
 
 #include "core/propertystorage.h"
+#include "core/rtexception.h"
 #include "logic/resourcenames.h"
 #include "smtp/smtp.h"
 #include "smtp/wxemail.h"
@@ -38,11 +39,10 @@ void CGUILogic::SendMailIfDue()
 
     wxString appText;
     if (withAppLog)
-        for (CAppLogEntry& e : m_appLog.GetEntries())
+        for (const CAppLogEntry& e : m_appLog.GetEntries())
         {
             if (e.m_mailed)
                 continue;
-            e.m_mailPending = true;
             if (!appText.empty())
                 appText += wxS("\n");
             const wxString source = e.m_text.empty() ? GetPropertyName(e.m_propertyId) : _("Application");
@@ -53,9 +53,8 @@ void CGUILogic::SendMailIfDue()
     if (withSysLog)
     {
         const int level = s.GetInt("smtp_save_syslog_level", 3);
-        for (CSysLogRecord& r : m_syslogMessages)
+        for (const CSysLogRecord& r : m_syslogMessages)
         {
-            r.m_mailed = true;
             if (r.m_severity > level)
                 continue;
             if (!sysText.empty())
@@ -66,15 +65,30 @@ void CGUILogic::SendMailIfDue()
     // Nothing new to tell: no mail, though the interval starts again.
     if (appText.empty() && sysText.empty())
         return;
-    // The mail of the last client is dropped: what it carried and this one does not
-    // must not be marked when this one is sent.
-    if (!withAppLog)
-        for (CAppLogEntry& e : m_appLog.GetEntries())
-            if (!e.m_mailed)
-                e.m_mailPending = false;
-    if (!withSysLog)
-        for (CSysLogRecord& r : m_syslogMessages)
-            r.m_mailed = false;
+
+    // Before anything is marked or the last client replaced: a password that does not
+    // open (its key file gone, foreign or damaged) leaves everything for the next mail.
+    wxString user, password;
+    try
+    {
+        user = s.GetSMTPUser();
+        password = s.GetSMTPPassword();
+    }
+    catch (const CRTException& e)
+    {
+        const wxString detail = e.GetText();
+        AddAppLogEntry(CAppLogEntry(_("Mail not sent: the stored SMTP password cannot be read") +
+                                    (detail.empty() ? wxString() : wxS(" (") + detail + wxS(")"))));
+        return;
+    }
+
+    // What goes into this mail is marked; the mail of the last client is dropped, so
+    // what it carried and this one does not must not be marked when this one is sent.
+    for (CAppLogEntry& e : m_appLog.GetEntries())
+        if (!e.m_mailed)
+            e.m_mailPending = withAppLog;
+    for (CSysLogRecord& r : m_syslogMessages)
+        r.m_mailed = withSysLog;
 
     wxString body;
     if (!appText.empty())
@@ -89,8 +103,8 @@ void CGUILogic::SendMailIfDue()
     StartMailClient();
     const int port = s.GetInt("smtp_srv_port", 25);
     m_smtp->SetHost(server, static_cast<unsigned short>(port > 0 && port < 65536 ? port : 25));
-    m_smtp->SetUser(s.GetSMTPUser());
-    m_smtp->SetPassword(s.GetSMTPPassword());
+    m_smtp->SetUser(user);
+    m_smtp->SetPassword(password);
     m_smtp->SetMessage(std::move(message));
     m_smtp->SetCurrentDelay(0);
     m_smtp->SetTotalWaited(0);
@@ -101,10 +115,13 @@ void CGUILogic::SendMailIfDue()
 
 void CGUILogic::OnMailSent()
 {
-    for (CAppLogEntry& e : m_appLog.GetEntries())
-        if (e.m_mailPending && !e.m_mailed)
-            e.m_mailed = true;
-    m_syslogMessages.erase(std::remove_if(m_syslogMessages.begin(), m_syslogMessages.end(),
-                                          [](const CSysLogRecord& r) { return r.m_mailed; }),
-                           m_syslogMessages.end());
+    // From the mail client's socket events.
+    RunStep(wxTRANSLATE("Marking the mailed entries"), [this] {
+        for (CAppLogEntry& e : m_appLog.GetEntries())
+            if (e.m_mailPending && !e.m_mailed)
+                e.m_mailed = true;
+        m_syslogMessages.erase(std::remove_if(m_syslogMessages.begin(), m_syslogMessages.end(),
+                                              [](const CSysLogRecord& r) { return r.m_mailed; }),
+                               m_syslogMessages.end());
+    });
 }

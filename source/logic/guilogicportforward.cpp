@@ -154,7 +154,7 @@ void CGUILogic::AutoPortForward()
     std::vector<CListeningProgram> listeners;
     try
     {
-        listeners = m_localPC->GetListeningPrograms(GetRouterHost());
+        listeners = m_localPC->GetListeningPrograms(GetRouterAddressText());
     }
     catch (...)
     {

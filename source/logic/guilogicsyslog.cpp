@@ -6,7 +6,6 @@
 #include "logic/iguibind.h"
 #include "logic/imainwndhost.h"
 #include "logic/syslogpattern.h"
-#include "platform/sockets.h"
 #include "session/commandcode.h"
 #include "session/commandresult.h"
 
@@ -21,29 +20,6 @@ namespace
 {
 const size_t kKeptSyslogMessages = 1024;
 const size_t kErasedSyslogMessages = 341;
-// A router host name that did not resolve is looked up again after this many seconds.
-const int64_t kRouterLookupRetry = 60;
-
-// The IPv4 address (network order) of the router host: a numeric host without any name
-// lookup, a name through the resolver.
-bool ResolveRouterAddress(const wxString& host, uint32_t& address)
-{
-    if (host.empty())
-        return false;
-    const wxScopedCharBuffer name = host.utf8_str();
-    in_addr numeric{};
-    if (inet_aton(name.data(), &numeric) != 0)
-    {
-        address = numeric.s_addr;
-        return true;
-    }
-    AddrInfoPtr found = ResolveHost(name.data(), 23);
-    if (!found || !found->ai_addr || found->ai_family != AF_INET)
-        return false;
-    address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
-    return true;
-}
-
 // The raw text as one line of the log file.
 wxString OneLine(wxString text)
 {
@@ -109,19 +85,11 @@ void CGUILogic::LogSyslogSetupError()
 
 bool CGUILogic::IsSyslogFromRouter(const CSysLogRecord& record)
 {
-    const int64_t now = Now();
-    if (m_syslogRouterHost != m_conParams.m_host ||
-        (!m_syslogRouterKnown && now - m_syslogRouterLookup >= kRouterLookupRetry))
-    {
-        m_syslogRouterHost = m_conParams.m_host;
-        m_syslogRouterLookup = now;
-        m_syslogRouterKnown = ResolveRouterAddress(m_syslogRouterHost, m_syslogRouterAddress);
-    }
-    if (!m_syslogRouterKnown)
+    uint32_t router = 0;
+    if (!m_routerAddress.Get(m_conParams.m_host, Now(), router))
         return false;
     in_addr sender{};
-    return inet_pton(AF_INET, record.m_senderAddress.utf8_str().data(), &sender) == 1 &&
-           sender.s_addr == m_syslogRouterAddress;
+    return inet_pton(AF_INET, record.m_senderAddress.utf8_str().data(), &sender) == 1 && sender.s_addr == router;
 }
 
 void CGUILogic::ProcessSyslogMessages()
@@ -137,40 +105,44 @@ void CGUILogic::ProcessSyslogMessages()
     while (budget > 0 && m_syslogServer && m_syslogServer->PopResult(result))
     {
         --budget;
-        const CSysLogRecord& record = result.m_sysLog;
-        if (Settings().GetBool("sl_rt_only_opt", false) && !IsSyslogFromRouter(record))
-            continue;
-
-        if (m_syslogMessages.size() > kKeptSyslogMessages)
-            m_syslogMessages.erase(m_syslogMessages.begin(),
-                                   m_syslogMessages.begin() + kErasedSyslogMessages);
-        m_syslogMessages.push_back(record);
-
-        if (Settings().GetBool("sl_log_enable_autosave", false))
-            SaveSyslogRecord(record);
-        ApplySyslogActions(record);
-
-        // By index: an observer may register tasks while it is called.
-        for (size_t i = 0; i < m_tasks.size(); ++i)
-        {
-            if (result.m_code != m_tasks[i].m_requestCode && result.m_code != m_tasks[i].m_levelCode)
-                continue;
-            if (IGUIBind* o = m_tasks[i].m_observer)
-            {
-                try
-                {
-                    o->OnResult(result);
-                }
-                catch (...)
-                {
-                }
-            }
-        }
+        RunStep(wxTRANSLATE("Syslog message handling"), [&] { HandleSyslogResult(result); });
     }
     // Left over results announce themselves again, as the server does only once.
     wxEvtHandler* target = m_host.GetEventTarget();
     if (m_syslogServer && target && m_syslogServer->GetResultCount() > 0)
         wxQueueEvent(target, new wxThreadEvent(wxEVT_SYSLOG_MESSAGE, 0));
+}
+
+void CGUILogic::HandleSyslogResult(const CCommandResult& result)
+{
+    const CSysLogRecord& record = result.m_sysLog;
+    if (Settings().GetBool("sl_rt_only_opt", false) && !IsSyslogFromRouter(record))
+        return;
+
+    if (m_syslogMessages.size() > kKeptSyslogMessages)
+        m_syslogMessages.erase(m_syslogMessages.begin(), m_syslogMessages.begin() + kErasedSyslogMessages);
+    m_syslogMessages.push_back(record);
+
+    if (Settings().GetBool("sl_log_enable_autosave", false))
+        SaveSyslogRecord(record);
+    ApplySyslogActions(record);
+
+    // By index: an observer may register tasks while it is called.
+    for (size_t i = 0; i < m_tasks.size(); ++i)
+    {
+        if (result.m_code != m_tasks[i].m_requestCode && result.m_code != m_tasks[i].m_levelCode)
+            continue;
+        if (IGUIBind* o = m_tasks[i].m_observer)
+        {
+            try
+            {
+                o->OnResult(result);
+            }
+            catch (...)
+            {
+            }
+        }
+    }
 }
 
 void CGUILogic::SaveSyslogRecord(const CSysLogRecord& record)

@@ -2,9 +2,9 @@
 
 #include "core/localpc.h"
 
-wxString CSystemLocalPC::GetLocalIPFor(const wxString& routerHost)
+wxString CSystemLocalPC::GetLocalIPFor(const wxString& routerAddress)
 {
-    return ::GetLocalIPFor(routerHost);
+    return ::GetLocalIPFor(routerAddress);
 }
 
 std::vector<std::string> CSystemLocalPC::GetLocalIPs()
@@ -12,9 +12,9 @@ std::vector<std::string> CSystemLocalPC::GetLocalIPs()
     return ::GetLocalIPs();
 }
 
-std::vector<CListeningProgram> CSystemLocalPC::GetListeningPrograms(const wxString& routerHost)
+std::vector<CListeningProgram> CSystemLocalPC::GetListeningPrograms(const wxString& routerAddress)
 {
-    return ::GetListeningPrograms(routerHost);
+    return ::GetListeningPrograms(routerAddress);
 }
 
 wxString CSystemLocalPC::GetIpconfigOutput()

@@ -6,9 +6,9 @@
 class CSystemLocalPC : public ILocalPC
 {
 public:
-    wxString GetLocalIPFor(const wxString& routerHost) override;
+    wxString GetLocalIPFor(const wxString& routerAddress) override;
     std::vector<std::string> GetLocalIPs() override;
-    std::vector<CListeningProgram> GetListeningPrograms(const wxString& routerHost) override;
+    std::vector<CListeningProgram> GetListeningPrograms(const wxString& routerAddress) override;
     wxString GetIpconfigOutput() override;
     wxString GetRoutePrintOutput() override;
 };

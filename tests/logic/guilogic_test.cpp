@@ -4,6 +4,9 @@
 
 #include <wx/regex.h>
 
+#include <functional>
+#include <stdexcept>
+
 namespace
 {
 using Codes = std::vector<int>;
@@ -487,6 +490,91 @@ TEST_F(LogicTest, ResetDisplaysOnDestroy)
     EXPECT_EQ(nat.resets, 1);
     EXPECT_EQ(nat.values, std::vector<unsigned>({0}));
     EXPECT_EQ(nat.texts, std::vector<std::string>({""}));
+}
+
+namespace
+{
+// A page that throws while it is handed a result or reset, as fail says.
+class CFailingBind : public CRecordingBind
+{
+public:
+    void OnResult(const CCommandResult& r) override
+    {
+        CRecordingBind::OnResult(r);
+        if (fail)
+            fail();
+    }
+    void OnReset() override
+    {
+        CRecordingBind::OnReset();
+        if (fail && failReset)
+            fail();
+    }
+    std::function<void()> fail;
+    bool failReset = false;
+};
+
+class FailingPage : public LogicTest
+{
+protected:
+    // The logic is stopped (and resets its pages) while the page is still there.
+    ~FailingPage() override
+    {
+        failing.fail = nullptr;
+        logic.Stop();
+    }
+    CFailingBind failing;
+};
+} // namespace
+
+// A page that throws in the result pass: the failure is logged (once an hour), the other
+// results of the pass still go out and the next pass runs.
+TEST_F(FailingPage, IsLoggedAndThePassGoesOn)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> fail;
+        std::string logged;
+    } cases[] = {
+        {"std::exception", [] { throw std::runtime_error("page failed"); },
+         "Router result handling failed: page failed"},
+        {"CRTException", [] { throw CRTException(RTE_CONFIG, wxS("bad value")); },
+         "Router result handling failed: bad value"},
+    };
+    CRecordingBind& healthy = NewBind();
+    logic.AddTask(CPollingTask(CMD_CONN_LIST, CMD_CONN_LIST, &failing));
+    logic.AddTask(CPollingTask(CMD_IF_STATS, CMD_IF_STATS, &healthy));
+    Connect();
+    size_t delivered = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        failing.fail = c.fail;
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            Worker().Result(CMD_CONN_LIST, 0, "connections");
+            Worker().Result(CMD_IF_STATS, 0, "statistics");
+            EXPECT_NO_THROW(Pass());
+            EXPECT_EQ(healthy.results.size(), ++delivered);
+            EXPECT_EQ(CountLogged(c.logged), 1u);
+        }
+    }
+    EXPECT_EQ(failing.results.size(), 4u);
+}
+
+// The thread-exit event destroys the link even when a page throws while it is reset.
+TEST_F(FailingPage, ResetStillDestroysTheLink)
+{
+    failing.fail = [] { throw std::runtime_error("reset failed"); };
+    failing.failReset = true;
+    logic.AddTask(CPollingTask(CMD_CONN_LIST, CMD_CONN_LIST, &failing));
+    Connected();
+    EXPECT_NO_THROW(logic.DestroyLinkToRouter(RTE_SOCKET));
+    EXPECT_FALSE(logic.HasLink());
+    EXPECT_TRUE(alive.empty());
+    EXPECT_EQ(CountLogged("Router connection destroyed"), 1u);
+    EXPECT_EQ(CountLoggedStarting("Display reset failed: reset failed"), 1u);
 }
 
 // ---- levels and reactions ----

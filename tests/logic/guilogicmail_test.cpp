@@ -2,11 +2,15 @@
 // delivered to a real SMTP server on loopback.
 #include "logictestutil.h"
 
+#include "platform/secretkeyfile.h"
 #include "smtp/smtp.h"
 #include "smtp/smtptestutil.h"
 
 #include <wx/datetime.h>
 
+#include <unistd.h>
+
+#include <functional>
 #include <map>
 
 namespace
@@ -247,4 +251,69 @@ TEST_F(Mail, TheFirstTickAfterStartMailsAtOnce)
     EXPECT_EQ(logic.GetMailClient()->GetStatus(), wxSMTP::STATUS_SENT);
     EXPECT_NE(Message(peer, 1).find("\tApplication\tProgram started\r\n"), std::string::npos);
     logic.Stop();
+}
+
+// A stored SMTP password that no longer opens (its key file gone, from another machine
+// or damaged): the tick logs why no mail went out and still does the rest of its work.
+TEST_F(Mail, UnreadablePasswordIsLoggedAndTheTickGoesOn)
+{
+    const std::string notSent = "Mail not sent: the stored SMTP password cannot be read";
+    const std::string keyFile = folder.dir + "/home/tovin/tovin.key";
+    const std::string otherDir = testutil::MakeTempDir("otherkey");
+    const struct
+    {
+        const char* name;
+        std::function<void()> spoil;
+    } cases[] = {
+        {"key file removed", [&] { ASSERT_EQ(unlink(keyFile.c_str()), 0); }},
+        {"key file of another machine",
+         [&] {
+             CSecretKeyFile other(otherDir + "/tovin.key");
+             std::string stored;
+             wxString error;
+             ASSERT_TRUE(other.Protect("x", "smtp_passw", stored, error)) << error;
+             testutil::WriteFile(keyFile, testutil::ReadFile(other.GetPath()), 0600);
+         }},
+        {"key file damaged", [&] { testutil::WriteFile(keyFile, "not a key", 0600); }},
+    };
+    Options(true, true);
+    g_routerCaps.mac_filter = true;
+    Connected();
+    CRecordingBind& macPage = NewBind();
+    logic.AddTask(CPollingTask(CMD_MAC_FILTER_STATE, CMD_MAC_FILTER_STATE, &macPage));
+    uint16_t port = 9100;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        settings.SetSMTPPassword(wxS("secret"));
+        ASSERT_EQ(settings.GetSMTPPassword(), wxS("secret"));
+        c.spoil();
+        ASSERT_THROW(settings.GetSMTPPassword(), CRTException);
+        logic.AddAppLogEntry(CAppLogEntry(wxS("entry to mail")));
+        AddSyslog("<11>router kernel: link down", 3);
+        CListeningProgram listener;
+        listener.m_found = true;
+        listener.m_port = ++port;
+        listener.m_moduleName = wxS("app");
+        listener.m_programPort = wxString::Format("app:%u", static_cast<unsigned>(port));
+        pc.listeners = {listener};
+        const size_t macResults = macPage.results.size();
+        const size_t logged = CountLoggedStarting(notSent);
+        now += 3601; // the mail is due and the hour is a new one
+
+        EXPECT_NO_THROW(logic.Notify());
+        EXPECT_EQ(CountLoggedStarting(notSent), logged + 1);
+        EXPECT_EQ(logic.GetMailClient(), nullptr);
+        for (const CAppLogEntry& e : logic.GetAppLog().GetEntries())
+            EXPECT_FALSE(e.m_mailPending) << e.GetEventText();
+        for (const CSysLogRecord& r : logic.GetSyslogMessages())
+            EXPECT_FALSE(r.m_mailed);
+        // The rest of the tick: automatic port forwarding and the hourly MAC list.
+        bool ruled = false;
+        for (const CPortForwardRule& r : logic.GetPortForwardRules())
+            ruled = ruled || (r.m_automatic && r.m_firstPort == port);
+        EXPECT_TRUE(ruled);
+        EXPECT_EQ(macPage.results.size(), macResults + 1);
+    }
+    testutil::RemoveTree(otherDir);
 }

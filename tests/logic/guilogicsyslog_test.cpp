@@ -159,13 +159,7 @@ protected:
                 ++n;
         return n;
     }
-    bool LoggedStarting(const std::string& prefix) const
-    {
-        for (const std::string& t : LogTexts())
-            if (t.compare(0, prefix.size(), prefix) == 0)
-                return true;
-        return false;
-    }
+    bool LoggedStarting(const std::string& prefix) const { return CountLoggedStarting(prefix) > 0; }
     static std::string RebootReason(const std::string& raw)
     {
         return "Do Action: Reboot.Reason: Syslog message received[" + raw + "]";

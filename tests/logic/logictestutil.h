@@ -251,6 +251,13 @@ protected:
         const std::vector<std::string> all = LogTexts();
         return static_cast<size_t>(std::count(all.begin(), all.end(), text));
     }
+    size_t CountLoggedStarting(const std::string& prefix) const
+    {
+        size_t n = 0;
+        for (const std::string& t : LogTexts())
+            n += t.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
+        return n;
+    }
 
     // An observer that outlives the logic (the logic resets its observers when it stops).
     CRecordingBind& NewBind()

@@ -168,4 +168,24 @@ void Ip(const std::vector<std::string>& args)
         throw std::runtime_error(line + "failed: " + output);
     }
 }
+
+void UseHostsFile(const std::string& text)
+{
+    // A file bound over one whose own file is gone cannot be bound over again: the
+    // earlier one goes first.
+    static bool bound = false;
+    if (bound && umount2("/etc/hosts", MNT_DETACH) != 0)
+        throw std::runtime_error(std::string("unmount /etc/hosts: ") + std::strerror(errno));
+    bound = false;
+    const std::string dir = testutil::MakeTempDir("hosts");
+    const std::string path = dir + "/hosts";
+    testutil::WriteFile(path, text);
+    const int result = mount(path.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr);
+    const int err = errno;
+    // The mount keeps the file; nothing is left behind in the folder.
+    testutil::RemoveTree(dir);
+    if (result != 0)
+        throw std::runtime_error(std::string("bind mount over /etc/hosts: ") + std::strerror(err));
+    bound = true;
+}
 } // namespace netns

@@ -21,4 +21,9 @@ bool Run(const std::function<std::string()>& body, std::string* result, std::str
 // In the child: /usr/sbin/ip with these arguments; throws std::runtime_error with its
 // output when it fails.
 void Ip(const std::vector<std::string>& args);
+
+// In the child: text becomes the child's /etc/hosts (bound over it in the child's mount
+// namespace), so its names resolve there and nowhere else; a later call replaces it.
+// Throws std::runtime_error when it cannot.
+void UseHostsFile(const std::string& text);
 } // namespace netns

@@ -93,6 +93,29 @@ TEST(SysLogListener, UdpMessageCarriesItsRealSender)
     EXPECT_EQ(m.m_severity, 6);
 }
 
+// What sysklogd and busybox syslogd of the 2.4 era forward: a PRI, then the tag and the
+// content, with neither time stamp nor host.
+TEST(SysLogListener, DatagramWithoutTimeStampAndHostIsReadAsTagAndContent)
+{
+    CListenerRunner r;
+    ASSERT_EQ(r.SetupResult(), SLR_OK) << r.Listener().LastError();
+    CUdpSender s(r.UdpPort(), "127.0.0.3");
+    const std::string text = "<4>kernel: ip_conntrack: table full, dropping packet.";
+    ASSERT_TRUE(s.Send(text));
+    ASSERT_TRUE(r.WaitFor(1));
+    const CSysLogMessage m = r.Messages()[0];
+    EXPECT_EQ(m.m_raw, text);
+    EXPECT_EQ(m.m_senderAddress, "127.0.0.3");
+    EXPECT_EQ(m.m_format, SLF_RFC3164);
+    EXPECT_TRUE(m.m_wellFormed);
+    EXPECT_EQ(m.m_facility, 0);
+    EXPECT_EQ(m.m_severity, 4);
+    EXPECT_EQ(m.m_host, "");
+    EXPECT_EQ(m.m_tag, "kernel");
+    EXPECT_EQ(m.m_message, "ip_conntrack: table full, dropping packet.");
+    EXPECT_EQ(m.m_timestamp, "");
+}
+
 // Odd datagrams: each is delivered as far as it goes (or skipped when empty) and the
 // next ordinary one still arrives.
 TEST(SysLogListener, OddDatagramsLeaveTheListenerServing)
@@ -111,7 +134,7 @@ TEST(SysLogListener, OddDatagramsLeaveTheListenerServing)
         {std::string(65000, 'x'), true, 1024, true, false},                           // oversized
         {"<13>Oct 11 22:14:15 h t: " + std::string(3000, 'y'), true, 1024, true, true}, // long, header kept
         {"", false, 0, false, false},                                                 // empty
-        {"<13>Oct 1", true, 9, false, false},                                         // cut short
+        {"<13>Oct 1", true, 9, false, true},                                          // cut short
         {"<999>x", true, 6, false, false},                                            // bad PRI
         {std::string("\0\0\xff<", 4), true, 4, false, false},                         // binary
     };

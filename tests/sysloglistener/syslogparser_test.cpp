@@ -69,7 +69,25 @@ const CCase kCases[] = {
      "", "2003-10-11T22:14:15Z"},
     {"rfc5424 nil host", "<13>1 2003-10-11T22:14:15Z - app - - - m", SLF_RFC5424, 1, 5, "", "app", "m",
      "2003-10-11T22:14:15Z"},
-    // No valid header: defaults, whole text (after a valid PRI) as the message.
+    // A PRI without time stamp and host (sysklogd and busybox syslogd of the 2.4 era):
+    // the rest is the tag and the content.
+    {"2.4 kernel", "<4>kernel: ip_conntrack: table full, dropping packet.", SLF_RFC3164, 0, 4, "", "kernel",
+     "ip_conntrack: table full, dropping packet.", ""},
+    {"no time stamp, pid tag", "<30>dhcpd[55]: DHCPACK on 192.168.1.20", SLF_RFC3164, 3, 6, "", "dhcpd[55]",
+     "DHCPACK on 192.168.1.20", ""},
+    {"no time stamp, no space after tag", "<6>kernel:[    1.5] eth0 up", SLF_RFC3164, 0, 6, "", "kernel",
+     "[    1.5] eth0 up", ""},
+    {"no time stamp, no tag", "<11>hello world", SLF_RFC3164, 1, 3, "", "", "hello world", ""},
+    {"PRI only", "<0>", SLF_RFC3164, 0, 0, "", "", "", ""},
+    {"bad month", "<13>Foo 11 22:14:15 h t: m", SLF_RFC3164, 1, 5, "", "", "Foo 11 22:14:15 h t: m", ""},
+    {"day 32", "<13>Oct 32 22:14:15 h t: m", SLF_RFC3164, 1, 5, "", "", "Oct 32 22:14:15 h t: m", ""},
+    {"hour 24", "<13>Oct 11 24:14:15 h t: m", SLF_RFC3164, 1, 5, "", "", "Oct 11 24:14:15 h t: m", ""},
+    {"time stamp run on", "<13>Oct 11 22:14:15x h", SLF_RFC3164, 1, 5, "", "", "Oct 11 22:14:15x h", ""},
+    {"version 1 but no header", "<13>1 notatimestamp host app", SLF_RFC3164, 1, 5, "", "",
+     "1 notatimestamp host app", ""},
+    {"rfc5424 broken structured data", "<13>1 2003-10-11T22:14:15Z h a - - [x y] m", SLF_RFC3164, 1, 5, "",
+     "", "1 2003-10-11T22:14:15Z h a - - [x y] m", ""},
+    // No valid PRI: defaults and the whole text as the message.
     {"no PRI", "plain text", SLF_UNPARSED, 1, 5, "", "", "plain text", ""},
     {"empty", "", SLF_UNPARSED, 1, 5, "", "", "", ""},
     {"PRI above 191", "<192>Oct 11 22:14:15 h t: m", SLF_UNPARSED, 1, 5, "", "", "<192>Oct 11 22:14:15 h t: m",
@@ -79,16 +97,6 @@ const CCase kCases[] = {
     {"empty PRI", "<>x", SLF_UNPARSED, 1, 5, "", "", "<>x", ""},
     {"unclosed PRI", "<12", SLF_UNPARSED, 1, 5, "", "", "<12", ""},
     {"letters in PRI", "<1a>x", SLF_UNPARSED, 1, 5, "", "", "<1a>x", ""},
-    {"PRI only", "<0>", SLF_UNPARSED, 0, 0, "", "", "", ""},
-    {"PRI without time stamp", "<11>hello world", SLF_UNPARSED, 1, 3, "", "", "hello world", ""},
-    {"bad month", "<13>Foo 11 22:14:15 h t: m", SLF_UNPARSED, 1, 5, "", "", "Foo 11 22:14:15 h t: m", ""},
-    {"day 32", "<13>Oct 32 22:14:15 h t: m", SLF_UNPARSED, 1, 5, "", "", "Oct 32 22:14:15 h t: m", ""},
-    {"hour 24", "<13>Oct 11 24:14:15 h t: m", SLF_UNPARSED, 1, 5, "", "", "Oct 11 24:14:15 h t: m", ""},
-    {"time stamp run on", "<13>Oct 11 22:14:15x h", SLF_UNPARSED, 1, 5, "", "", "Oct 11 22:14:15x h", ""},
-    {"version 1 but no header", "<13>1 notatimestamp host app", SLF_UNPARSED, 1, 5, "", "",
-     "1 notatimestamp host app", ""},
-    {"rfc5424 broken structured data", "<13>1 2003-10-11T22:14:15Z h a - - [x y] m", SLF_UNPARSED, 1, 5, "",
-     "", "1 2003-10-11T22:14:15Z h a - - [x y] m", ""},
 };
 
 class SysLogParserCases : public testing::TestWithParam<CCase>
