@@ -25,6 +25,7 @@ const char kArpDelimiters[] = " \n\t";
 const size_t kMinHeaderCells = 6;
 
 using charclass::IsDigit;
+using charclass::IsLower;
 using charclass::IsUpper;
 
 bool StartsWith(std::string_view s, std::string_view prefix)
@@ -86,6 +87,18 @@ struct ConnFields
     }
 };
 
+// A protocol name as the kernel prints it: lower-case letters and digits, a letter first
+// ("tcp", "icmp", "unknown"; not "EXPECTING:").
+bool IsProtocolName(std::string_view token)
+{
+    if (token.empty() || !IsLower(static_cast<unsigned char>(token[0])))
+        return false;
+    for (const char c : token)
+        if (!IsLower(static_cast<unsigned char>(c)) && !IsDigit(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
 // Sets field from a "key=value" token while the field is still empty.
 bool TakeValue(std::string_view token, std::string_view key, std::string_view& field)
 {
@@ -104,7 +117,8 @@ void AppendEscaped(std::string& out, std::string_view value)
 // Tokens at blanks, tabs, CR and LF; the first rule that fits a token applies: the
 // protocol (the first token without "0x"; the token index restarts there), the state
 // (upper case), the time-out (a number at index 2), then src=, dst=, sport= and dport=
-// (the original direction only). Ends once dport is known.
+// (the original direction only). Ends once dport is known. A line whose protocol word is
+// no protocol name (an expected connection, "EXPECTING: ...") sets nothing.
 void ParseConnLine(std::string_view line, ConnFields& f)
 {
     const size_t n = line.size();
@@ -123,6 +137,11 @@ void ParseConnLine(std::string_view line, ConnFields& f)
         const unsigned char first = static_cast<unsigned char>(token[0]);
         if (f.proto.empty() && token.find("0x") == std::string_view::npos)
         {
+            if (!IsProtocolName(token))
+            {
+                f = ConnFields();
+                return;
+            }
             f.proto = token;
             index = 0;
         }

@@ -384,7 +384,7 @@ TEST(LinuxProcessor, ConnectionLines)
          {"tcp", "203.0.113.66", "", "192.168.1.105", "5001", "3599", "ESTABLISHED"}},
         {"markup characters", "tcp 6 5 A&B<\"'> src=<x> dport=&", {"tcp", "", "&", "<x>", "", "5", "A&B<\"'>"}},
         {"a lone word", "garbage", {"garbage", "", "", "", "", "", ""}},
-        {"bytes above 127", "\xe4\xfc\x01 6 7 src=\xff", {"\xe4\xfc\x01", "", "", "\xff", "", "7", ""}},
+        {"bytes above 127", "tcp 6 7 \xe4\xfc\x01 src=\xff", {"tcp", "", "", "\xff", "", "7", ""}},
     };
     for (const auto& c : cases)
     {
@@ -392,6 +392,30 @@ TEST(LinuxProcessor, ConnectionLines)
         const std::string xml = CLinuxShellCmdProcessor::BuildConnectionList(AsRead(c.line + "\n"));
         EXPECT_EQ(xml, ConlistByDocument({c.want}));
         EXPECT_EQ(Entries(xml, "conlist", kConAttrs), Maps({c.want}));
+    }
+}
+
+// Expected connections of a helper (ftp, irc, ...) and lines whose first word is no
+// protocol name are not connections.
+TEST(LinuxProcessor, LinesThatAreNoConnections)
+{
+    const std::string tcp = "tcp      6 431995 ESTABLISHED src=192.168.1.106 dst=203.0.113.21 sport=1037 dport=21 "
+                            "src=203.0.113.21 dst=198.51.100.23 sport=21 dport=1037 [ASSURED] use=2 \n";
+    const Conn want = {"tcp", "203.0.113.21", "21", "192.168.1.106", "1037", "431995", "ESTABLISHED"};
+    for (const std::string line : {
+             "EXPECTING: - use=1 proto=6 src=192.168.1.106 dst=203.0.113.21 sport=0 dport=50123 ",
+             "EXPECTING: 296 use=1 proto=17 src=192.0.2.5 dst=198.51.100.23 sport=0 dport=6970 ",
+             "EXPECTING:",
+             "ESTABLISHED src=192.168.1.2 dst=10.0.0.1 sport=1025 dport=80",
+             "src=192.168.1.2 dst=10.0.0.1 sport=1025 dport=80",
+             "\xe4\xfc\x01 6 7 src=\xff",
+             "Tcp 6 7 src=10.0.0.1",
+         })
+    {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(CLinuxShellCmdProcessor::BuildConnectionList(AsRead(line + "\n")), "<conlist/>\r\n");
+        EXPECT_EQ(CLinuxShellCmdProcessor::BuildConnectionList(AsRead(tcp + line + "\n" + tcp)),
+                  ConlistByDocument({want, want}));
     }
 }
 
@@ -415,7 +439,9 @@ TEST(LinuxProcessor, ConnectionListOfA24Router)
         {"icmp", "192.0.2.1", "", "192.168.1.100", "", "29", ""},
         {"tcp", "203.0.113.40", "1723", "192.168.1.104", "1061", "431940", "ESTABLISHED"},
         {"gre", "203.0.113.40", "", "192.168.1.104", "", "599", ""},
+        {"tcp", "203.0.113.21", "21", "192.168.1.106", "1037", "431995", "ESTABLISHED"},
         {"udp", "192.0.2.123", "123", "192.168.1.1", "123", "2", ""},
+        // the ftp data connection it expects ("EXPECTING:") is no connection
     };
     EXPECT_EQ(Entries(o.result.m_xml, "conlist", kConAttrs), Maps(want));
     EXPECT_EQ(o.result.m_xml, ConlistByDocument(want));
