@@ -159,11 +159,16 @@ void CRouterResourceMonitor::ParseSlabInfo(const std::string& text)
     const bool named = !table.m_header.empty() && table.m_header[0].find("name") != std::string::npos;
     // Slabinfo 1.1 (also "1.1 (SMP)") gives the number of slabs after the object size.
     const bool slabCounts = slabInfo.compare(0, std::strlen(kSlabInfo11), kSlabInfo11) == 0;
+    // Newer kernels call the conntrack cache nf_conntrack.
+    const char* natCache = "nf_conntrack";
+    for (const std::vector<std::string>& cells : table.m_rows)
+        if (cells[0] == "ip_conntrack")
+            natCache = "ip_conntrack";
     for (size_t row = 0; row < table.m_rows.size(); ++row)
     {
         const std::vector<std::string>& cells = table.m_rows[row];
         CSlabStats* block = nullptr;
-        if (cells[0] == "ip_conntrack")
+        if (cells[0] == natCache)
             block = &m_nat;
         else if (cells[0] == "ip_dst_cache")
             block = &m_route;

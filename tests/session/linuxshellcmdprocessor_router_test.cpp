@@ -258,6 +258,82 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, LinuxRouterTest,
 
 namespace
 {
+// The connections of a "conlist" document, each "proto|dst_ip|dst_port|src_ip|src_port|ttl|status".
+std::vector<std::string> Connections(const std::string& xml)
+{
+    std::vector<std::string> out;
+    CXMLDoc doc;
+    EXPECT_TRUE(doc.Parse(xml)) << doc.GetError();
+    if (!doc.FindElement("conlist"))
+        return out;
+    while (doc.FindChildElement("entry"))
+    {
+        std::string row;
+        for (const char* a : {"proto", "dst_ip", "dst_port", "src_ip", "src_port", "ttl", "status"})
+            row += (row.empty() ? "" : "|") + doc.GetChildAttribute(a);
+        out.push_back(row);
+    }
+    return out;
+}
+
+class ConnectionListTest : public testing::TestWithParam<bool>
+{
+};
+} // namespace
+
+// The connections exactly as the fixture's table lists them: a 2.4 router's helper
+// expectation left out, a newer kernel's nf_conntrack read for its IPv4 lines.
+TEST_P(ConnectionListTest, FixtureConnections)
+{
+    const struct
+    {
+        const char* fixture;
+        const char* file;
+        int natUsed;
+        std::vector<std::string> connections;
+    } cases[] = {
+        {"linux24", "/proc/net/ip_conntrack", 37,
+         {"tcp|198.51.100.80|443|192.168.1.100|49213|431999|ESTABLISHED",
+          "tcp|203.0.113.10|80|192.168.1.101|3312|117|TIME_WAIT",
+          "tcp|203.0.113.200|8080|192.168.1.102|1033|54|SYN_SENT",
+          "udp|192.0.2.53|53|192.168.1.100|1045|28|",
+          "udp|203.0.113.5|4672|192.168.1.103|4672|176|",
+          "icmp|192.0.2.7||192.168.1.100||30|", // the first of the line of 711 characters
+          "icmp|192.0.2.1||192.168.1.100||29|",
+          "tcp|203.0.113.40|1723|192.168.1.104|1061|431940|ESTABLISHED",
+          "gre|203.0.113.40||192.168.1.104||599|",
+          "tcp|203.0.113.21|21|192.168.1.106|1037|431995|ESTABLISHED",
+          "udp|192.0.2.123|123|192.168.1.1|123|2|"}},
+        {"linux414", "/proc/net/nf_conntrack", 286,
+         {"tcp|198.51.100.25|443|192.168.1.142|52814|7436|ESTABLISHED",
+          "udp|192.0.2.53|53|192.168.1.142|48211|58|",
+          "tcp|203.0.113.80|80|192.168.1.150|60322|118|TIME_WAIT",
+          "icmp|192.0.2.1||192.168.1.142||29|",
+          "unknown|224.0.0.1||192.168.1.1||576|",
+          "udp|192.0.2.123|123|192.168.1.150|123|173|"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.fixture);
+        LinuxRouter router(GetParam(), c.fixture);
+        std::string why;
+        if (!router.Start(why))
+            GTEST_SKIP() << why;
+        CLinuxShellCmdProcessor p(router.link);
+        const Served con = Serve(p, CMD_CONN_LIST);
+        EXPECT_TRUE(con.handled);
+        EXPECT_EQ(con.result.m_text, RouterFile(c.fixture, c.file));
+        EXPECT_EQ(Connections(con.result.m_xml), c.connections);
+        const Served nat = Serve(p, CMD_NAT_USED);
+        EXPECT_EQ(nat.result.m_value, c.natUsed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ConnectionListTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return std::string(i.param ? "Ssh" : "Telnet"); });
+
+namespace
+{
 std::string Unix(const std::string& text)
 {
     std::string out;

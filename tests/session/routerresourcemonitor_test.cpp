@@ -178,6 +178,16 @@ TEST_F(ResourceMonitor, SlabTableLayouts)
         {"linux24", RouterFile("linux24", "/proc/slabinfo"), {37, 50, 384, 10, 1}, {21, 40, 192, 20, 1}},
         {"linux24-smp", RouterFile("linux24-smp", "/proc/slabinfo"), {212, 240, 384, 10, 1}, {96, 120, 192, 20, 1}},
         {"linux26", RouterFile("linux26", "/proc/slabinfo"), {143, 168, 288, 14, 1}, {52, 60, 256, 15, 1}},
+        // newer kernels call the conntrack cache nf_conntrack; ip_conntrack goes first
+        {"linux414", RouterFile("linux414", "/proc/slabinfo"), {286, 300, 272, 15, 1}, {174, 200, 160, 25, 1}},
+        {"nf_conntrack and ip_conntrack",
+         AsRead("slabinfo - version: 2.1\n"
+                "# name            <active_objs> <num_objs> <objsize> <objperslab> <pagesperslab> : tunables <limit> "
+                "<batchcount> <sharedfactor> : slabdata <active_slabs> <num_slabs> <sharedavail>\n"
+                "nf_conntrack         286    300    272   15    1 : tunables    0    0    0 : slabdata     20     20      0\n"
+                "ip_conntrack         143    168    288   14    1 : tunables   54   27    0 : slabdata     12     12      0\n"
+                "nf_conntrack          28     30    272   15    1 : tunables    0    0    0 : slabdata      2      2      0\n"),
+         {143, 168, 288, 14, 1}, {0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases)
     {
