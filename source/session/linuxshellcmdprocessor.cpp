@@ -25,6 +25,7 @@ const char kArpDelimiters[] = " \n\t";
 const size_t kMinHeaderCells = 6;
 
 using charclass::IsDigit;
+using charclass::IsLower;
 using charclass::IsUpper;
 
 bool StartsWith(std::string_view s, std::string_view prefix)
@@ -37,9 +38,12 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// GetFirstNumber of the first line whose first token is exactly key.
-int32_t NumberOfRow(const std::string& text, std::string_view key)
+// GetFirstNumber of the first line whose first token is exactly key; found tells
+// whether there is such a line.
+int32_t NumberOfRow(const std::string& text, std::string_view key, bool* found = nullptr)
 {
+    if (found)
+        *found = false;
     CLineReader lines(text);
     std::string_view line;
     while (lines.Next(line))
@@ -51,7 +55,11 @@ int32_t NumberOfRow(const std::string& text, std::string_view key)
         while (end < line.size() && !IsBlank(line[end]))
             ++end;
         if (line.substr(i, end - i) == key)
+        {
+            if (found)
+                *found = true;
             return GetFirstNumber(std::string(line.substr(end)));
+        }
     }
     return 0;
 }
@@ -86,6 +94,43 @@ struct ConnFields
     }
 };
 
+// A protocol name as the kernel prints it: lower-case letters and digits, a letter first
+// ("tcp", "icmp", "unknown"; not "EXPECTING:").
+bool IsProtocolName(std::string_view token)
+{
+    if (token.empty() || !IsLower(static_cast<unsigned char>(token[0])))
+        return false;
+    for (const char c : token)
+        if (!IsLower(static_cast<unsigned char>(c)) && !IsDigit(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+// An nf_conntrack line without its family name and number; false for a line of another
+// family than IPv4.
+bool SkipIpv4Family(std::string_view& line)
+{
+    size_t i = 0;
+    const size_t n = line.size();
+    std::string_view words[2];
+    for (std::string_view& word : words)
+    {
+        while (i < n && IsBlank(line[i]))
+            ++i;
+        const size_t start = i;
+        while (i < n && !IsBlank(line[i]))
+            ++i;
+        word = line.substr(start, i - start);
+    }
+    if (words[0] != "ipv4" || words[1].empty())
+        return false;
+    for (const char c : words[1])
+        if (!IsDigit(static_cast<unsigned char>(c)))
+            return false;
+    line = line.substr(i);
+    return true;
+}
+
 // Sets field from a "key=value" token while the field is still empty.
 bool TakeValue(std::string_view token, std::string_view key, std::string_view& field)
 {
@@ -104,7 +149,8 @@ void AppendEscaped(std::string& out, std::string_view value)
 // Tokens at blanks, tabs, CR and LF; the first rule that fits a token applies: the
 // protocol (the first token without "0x"; the token index restarts there), the state
 // (upper case), the time-out (a number at index 2), then src=, dst=, sport= and dport=
-// (the original direction only). Ends once dport is known.
+// (the original direction only). Ends once dport is known. A line whose protocol word is
+// no protocol name (an expected connection, "EXPECTING: ...") sets nothing.
 void ParseConnLine(std::string_view line, ConnFields& f)
 {
     const size_t n = line.size();
@@ -123,6 +169,11 @@ void ParseConnLine(std::string_view line, ConnFields& f)
         const unsigned char first = static_cast<unsigned char>(token[0]);
         if (f.proto.empty() && token.find("0x") == std::string_view::npos)
         {
+            if (!IsProtocolName(token))
+            {
+                f = ConnFields();
+                return;
+            }
             f.proto = token;
             index = 0;
         }
@@ -208,7 +259,7 @@ std::string CLinuxShellCmdProcessor::RunScript(const wxString& script)
     return out;
 }
 
-std::string CLinuxShellCmdProcessor::BuildConnectionList(const std::string& table)
+std::string CLinuxShellCmdProcessor::BuildConnectionList(const std::string& table, ConnTableFormat format)
 {
     // The text CXMLDoc makes with AddElement and SetAttribute, written in one pass:
     // the table can hold many thousand lines.
@@ -220,8 +271,11 @@ std::string CLinuxShellCmdProcessor::BuildConnectionList(const std::string& tabl
     std::string_view line;
     while (lines.Next(line))
     {
+        std::string_view fields = line.substr(0, CLineReader::MAX_LINE);
+        if (format == CONN_NF_CONNTRACK && !SkipIpv4Family(fields))
+            continue;
         ConnFields f;
-        ParseConnLine(line.substr(0, CLineReader::MAX_LINE), f);
+        ParseConnLine(fields, f);
         if (!f.Any())
             continue;
         any = true;
@@ -442,10 +496,16 @@ void CLinuxShellCmdProcessor::Process(const CCommand& request, CCommandResult& r
         handled = true;
         break;
     case CMD_NAT_USED:
+    {
         result.m_text = m_link.ReadFile(wxS("/proc/slabinfo"));
-        result.m_value = NumberOfRow(result.m_text, "ip_conntrack");
+        bool found = false;
+        result.m_value = NumberOfRow(result.m_text, "ip_conntrack", &found);
+        // newer kernels call the cache nf_conntrack
+        if (!found)
+            result.m_value = NumberOfRow(result.m_text, "nf_conntrack");
         handled = true;
         break;
+    }
     case CMD_MEM_TOTAL:
         result.m_text = m_link.ReadFile(wxS("/proc/meminfo"));
         result.m_value = GetNumberAfterKey(result.m_text, "MemTotal");
@@ -482,7 +542,14 @@ void CLinuxShellCmdProcessor::Process(const CCommand& request, CCommandResult& r
         break;
     case CMD_CONN_LIST:
         result.m_text = m_link.ReadFile(wxS("/proc/net/ip_conntrack"));
-        result.m_xml = BuildConnectionList(result.m_text);
+        if (!result.m_text.empty())
+            result.m_xml = BuildConnectionList(result.m_text);
+        else
+        {
+            // kernels without the ip_conntrack files
+            result.m_text = m_link.ReadFile(wxS("/proc/net/nf_conntrack"));
+            result.m_xml = BuildConnectionList(result.m_text, CONN_NF_CONNTRACK);
+        }
         handled = true;
         break;
     case CMD_IF_STATS:

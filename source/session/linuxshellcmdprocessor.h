@@ -24,8 +24,14 @@ public:
 
     bool HasGrep() const { return m_grep; }
 
-    // The "conlist" document of a /proc/net/ip_conntrack text.
-    static std::string BuildConnectionList(const std::string& table);
+    // The layouts of the connection table.
+    enum ConnTableFormat
+    {
+        CONN_IP_CONNTRACK, // /proc/net/ip_conntrack
+        CONN_NF_CONNTRACK, // /proc/net/nf_conntrack: family name and number in front
+    };
+    // The "conlist" document of a connection table; of nf_conntrack only the IPv4 lines.
+    static std::string BuildConnectionList(const std::string& table, ConnTableFormat format = CONN_IP_CONNTRACK);
 
 private:
     // Runs each non-blank line with a pause after it; the outputs joined.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@ const uint64_t kHoldS = 1800;       // a cache is shrunk at most this often
 const uint32_t kLeakMargin = 1000;  // tracked objects over listed connections
 const char kRouteMaxPath[] = "/proc/sys/net/ipv4/route/max_size";
 const char kNatMaxPath[] = "/proc/sys/net/ipv4/netfilter/ip_conntrack_max";
+const char kSlabInfo11[] = "slabinfo - version: 1.1";
 
 wxString EchoLine(uint64_t value, const char* path)
 {
@@ -151,14 +153,22 @@ void CRouterResourceMonitor::OnResult(const CCommandResult& result, bool& outFla
 
 void CRouterResourceMonitor::ParseSlabInfo(const std::string& text)
 {
+    const std::string slabInfo = SkipLeadingLineEnds(text);
     CTextTable table;
-    SplitTable(text, table, " :\n\r\t", 6);
+    SplitTable(slabInfo, table, " :\n\r\t", 6);
     const bool named = !table.m_header.empty() && table.m_header[0].find("name") != std::string::npos;
+    // Slabinfo 1.1 (also "1.1 (SMP)") gives the number of slabs after the object size.
+    const bool slabCounts = slabInfo.compare(0, std::strlen(kSlabInfo11), kSlabInfo11) == 0;
+    // Newer kernels call the conntrack cache nf_conntrack.
+    const char* natCache = "nf_conntrack";
+    for (const std::vector<std::string>& cells : table.m_rows)
+        if (cells[0] == "ip_conntrack")
+            natCache = "ip_conntrack";
     for (size_t row = 0; row < table.m_rows.size(); ++row)
     {
         const std::vector<std::string>& cells = table.m_rows[row];
         CSlabStats* block = nullptr;
-        if (cells[0] == "ip_conntrack")
+        if (cells[0] == natCache)
             block = &m_nat;
         else if (cells[0] == "ip_dst_cache")
             block = &m_route;
@@ -173,11 +183,14 @@ void CRouterResourceMonitor::ParseSlabInfo(const std::string& text)
             block->m_pagesPerSlab = GetCellULong(table, "<pagesperslab>", row);
             continue;
         }
-        // Older tables: name, active, allocated, object size, ...
+        // Older tables: name, active, allocated, object size, active slabs, slabs, ...
         block->m_activeObjs = LeadingULong(cells[1]);
         block->m_numObjs = LeadingULong(cells[2]);
         block->m_objSize = LeadingULong(cells[3]);
-        if (block->m_objSize != 0)
+        const uint32_t numSlabs = slabCounts ? LeadingULong(cells[5]) : 0;
+        if (numSlabs != 0)
+            block->m_objPerSlab = block->m_numObjs / numSlabs;
+        else if (block->m_objSize != 0)
             block->m_objPerSlab = 4096 / block->m_objSize;
         block->m_pagesPerSlab = 1;
     }

@@ -80,7 +80,7 @@ private:
     uint32_t m_memTotal = 0;
     uint32_t m_memFree = 0;
     uint32_t m_memRebootCount = 0;
-    CSlabStats m_nat;   // ip_conntrack
+    CSlabStats m_nat;   // ip_conntrack (nf_conntrack on newer kernels)
     CSlabStats m_route; // ip_dst_cache
     bool m_swap = false;
     bool m_bufferFlushDone = false;

@@ -187,7 +187,9 @@ void CWirelessProgHW::GetAssocList(CXMLDoc& doc, const std::string& reply, long 
             doc.SetAttribute(XML_CHILD, "idle", LineValue(info, "idle"));
             doc.SetAttribute(XML_CHILD, "in_network", LineValue(info, "in network"));
             doc.SetAttribute(XML_CHILD, "state", LineValue(info, "state:"));
-            doc.SetIntAttribute(XML_CHILD, "tx", GetNumberAfterKey(info, "tx pkts:"));
+            // newer tools: "tx data pkts:"
+            const char* const txKey = Contains(info, "tx pkts:") ? "tx pkts:" : "tx data pkts:";
+            doc.SetIntAttribute(XML_CHILD, "tx", GetNumberAfterKey(info, txKey));
             doc.SetIntAttribute(XML_CHILD, "tx_failures", GetNumberAfterKey(info, "tx failures:"));
             doc.SetIntAttribute(XML_CHILD, "rx_ucast", GetNumberAfterKey(info, "rx ucast pkts:"));
             doc.SetIntAttribute(XML_CHILD, "rx_mbcast", GetNumberAfterKey(info, "rx mcast/bcast pkts:"));

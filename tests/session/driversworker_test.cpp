@@ -115,6 +115,28 @@ TEST(DriversWorker, AR7RouterPostsBothDescriptions)
     EXPECT_TRUE(Contains(received, "echo \"gainctloff\"> /proc/sys/dev/dslmod"));
 }
 
+TEST(DriversWorker, StationCountersOfANewerWlTool)
+{
+    FixtureRouter router("wireless-wl-new");
+    std::string why;
+    if (!router.Start(why))
+        GTEST_SKIP() << why;
+    CEventSink sink;
+    CLinkToRouter worker(&sink);
+    worker.PushCommand(CCommand(CMD_WIRELESS_STATUS, 3));
+    worker.Start(router.Params());
+    ASSERT_TRUE(sink.WaitFor(worker, [&] { return sink.QueueEmpties() >= 1 || sink.exited; })) << worker.GetLastText();
+    worker.Stop();
+    const CCommandResult* status = sink.Find(CMD_WIRELESS_STATUS);
+    ASSERT_TRUE(status);
+    const std::vector<Station> stations = Stations(status->m_xml);
+    ASSERT_EQ(stations.size(), 2u);
+    // "tx data pkts:" of out/sta-info-1.txt and out/sta-info-2.txt
+    EXPECT_EQ(stations[0]["tx"], "110215");
+    EXPECT_EQ(stations[1]["tx"], "31");
+    EXPECT_EQ(stations[0]["signal"], "32"); // rssi -60, noise -92
+}
+
 TEST(DriversWorker, RouterWithoutDriversPostsNoDescriptions)
 {
     FixtureRouter router("basic");

@@ -254,6 +254,14 @@ TEST(LinuxProcessor, NumbersFromKernelFiles)
          true},
         {"conntrack use without the slab", CMD_NAT_USED, true, "cat /proc/slabinfo",
          AsRead("slabinfo - version: 2.1\nip_conntrack_expect      4      8    136   29    1\n"), 0, true, true},
+        {"conntrack use, nf_conntrack slab", CMD_NAT_USED, true, "cat /proc/slabinfo",
+         RouterFile("linux414", "/proc/slabinfo"), 286, true, true},
+        {"conntrack use, ip_conntrack before nf_conntrack", CMD_NAT_USED, true, "cat /proc/slabinfo",
+         AsRead("slabinfo - version: 2.1\nnf_conntrack      9     15    272   15    1\n"
+                "ip_conntrack      0     14    288   14    1\n"),
+         0, true, true},
+        {"conntrack use, only the nf_conntrack_expect slab", CMD_NAT_USED, true, "cat /proc/slabinfo",
+         AsRead("slabinfo - version: 2.1\nnf_conntrack_expect      4      8    136   29    1\n"), 0, true, true},
         {"memory total 2.4", CMD_MEM_TOTAL, true, "cat /proc/meminfo", meminfo24, 14392, true, true},
         {"memory total 2.6", CMD_MEM_TOTAL, true, "cat /proc/meminfo", meminfo26, 30200, true, true},
         {"memory total missing", CMD_MEM_TOTAL, true, "cat /proc/meminfo", "", 0, false, true},
@@ -384,7 +392,7 @@ TEST(LinuxProcessor, ConnectionLines)
          {"tcp", "203.0.113.66", "", "192.168.1.105", "5001", "3599", "ESTABLISHED"}},
         {"markup characters", "tcp 6 5 A&B<\"'> src=<x> dport=&", {"tcp", "", "&", "<x>", "", "5", "A&B<\"'>"}},
         {"a lone word", "garbage", {"garbage", "", "", "", "", "", ""}},
-        {"bytes above 127", "\xe4\xfc\x01 6 7 src=\xff", {"\xe4\xfc\x01", "", "", "\xff", "", "7", ""}},
+        {"bytes above 127", "tcp 6 7 \xe4\xfc\x01 src=\xff", {"tcp", "", "", "\xff", "", "7", ""}},
     };
     for (const auto& c : cases)
     {
@@ -392,6 +400,30 @@ TEST(LinuxProcessor, ConnectionLines)
         const std::string xml = CLinuxShellCmdProcessor::BuildConnectionList(AsRead(c.line + "\n"));
         EXPECT_EQ(xml, ConlistByDocument({c.want}));
         EXPECT_EQ(Entries(xml, "conlist", kConAttrs), Maps({c.want}));
+    }
+}
+
+// Expected connections of a helper (ftp, irc, ...) and lines whose first word is no
+// protocol name are not connections.
+TEST(LinuxProcessor, LinesThatAreNoConnections)
+{
+    const std::string tcp = "tcp      6 431995 ESTABLISHED src=192.168.1.106 dst=203.0.113.21 sport=1037 dport=21 "
+                            "src=203.0.113.21 dst=198.51.100.23 sport=21 dport=1037 [ASSURED] use=2 \n";
+    const Conn want = {"tcp", "203.0.113.21", "21", "192.168.1.106", "1037", "431995", "ESTABLISHED"};
+    for (const std::string line : {
+             "EXPECTING: - use=1 proto=6 src=192.168.1.106 dst=203.0.113.21 sport=0 dport=50123 ",
+             "EXPECTING: 296 use=1 proto=17 src=192.0.2.5 dst=198.51.100.23 sport=0 dport=6970 ",
+             "EXPECTING:",
+             "ESTABLISHED src=192.168.1.2 dst=10.0.0.1 sport=1025 dport=80",
+             "src=192.168.1.2 dst=10.0.0.1 sport=1025 dport=80",
+             "\xe4\xfc\x01 6 7 src=\xff",
+             "Tcp 6 7 src=10.0.0.1",
+         })
+    {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(CLinuxShellCmdProcessor::BuildConnectionList(AsRead(line + "\n")), "<conlist/>\r\n");
+        EXPECT_EQ(CLinuxShellCmdProcessor::BuildConnectionList(AsRead(tcp + line + "\n" + tcp)),
+                  ConlistByDocument({want, want}));
     }
 }
 
@@ -415,10 +447,63 @@ TEST(LinuxProcessor, ConnectionListOfA24Router)
         {"icmp", "192.0.2.1", "", "192.168.1.100", "", "29", ""},
         {"tcp", "203.0.113.40", "1723", "192.168.1.104", "1061", "431940", "ESTABLISHED"},
         {"gre", "203.0.113.40", "", "192.168.1.104", "", "599", ""},
+        {"tcp", "203.0.113.21", "21", "192.168.1.106", "1037", "431995", "ESTABLISHED"},
         {"udp", "192.0.2.123", "123", "192.168.1.1", "123", "2", ""},
+        // the ftp data connection it expects ("EXPECTING:") is no connection
     };
     EXPECT_EQ(Entries(o.result.m_xml, "conlist", kConAttrs), Maps(want));
     EXPECT_EQ(o.result.m_xml, ConlistByDocument(want));
+    EXPECT_EQ(link.Sent(), (std::vector<std::string>{"grep", "cat /proc/net/ip_conntrack"}));
+}
+
+// Without /proc/net/ip_conntrack (kernels without its compatibility files) the IPv4
+// lines of /proc/net/nf_conntrack: family name and number in front.
+TEST(LinuxProcessor, ConnectionListFromNfConntrack)
+{
+    const std::string file = RouterFile("linux414", "/proc/net/nf_conntrack");
+    CTableLink link;
+    link.Set("cat /proc/net/ip_conntrack", ""); // the link's text for a missing file
+    link.Set("cat /proc/net/nf_conntrack", file);
+    CLinuxShellCmdProcessor p(link);
+    link.ClearSent();
+    const Outcome o = Ask(p, CMD_CONN_LIST);
+    EXPECT_TRUE(o.handled);
+    EXPECT_EQ(o.result.m_text, file);
+    // the IPv6 lines are left out
+    const std::vector<Conn> want = {
+        {"tcp", "198.51.100.25", "443", "192.168.1.142", "52814", "7436", "ESTABLISHED"},
+        {"udp", "192.0.2.53", "53", "192.168.1.142", "48211", "58", ""},
+        {"tcp", "203.0.113.80", "80", "192.168.1.150", "60322", "118", "TIME_WAIT"},
+        {"icmp", "192.0.2.1", "", "192.168.1.142", "", "29", ""},
+        {"unknown", "224.0.0.1", "", "192.168.1.1", "", "576", ""},
+        {"udp", "192.0.2.123", "123", "192.168.1.150", "123", "173", ""},
+    };
+    EXPECT_EQ(Entries(o.result.m_xml, "conlist", kConAttrs), Maps(want));
+    EXPECT_EQ(o.result.m_xml, ConlistByDocument(want));
+    EXPECT_EQ(link.Sent(), (std::vector<std::string>{"cat /proc/net/ip_conntrack", "cat /proc/net/nf_conntrack"}));
+
+    const struct
+    {
+        const char* what;
+        std::string line;
+        std::vector<Conn> want;
+    } cases[] = {
+        {"ipv4", "ipv4     2 tcp      6 431999 ESTABLISHED src=192.168.1.2 dst=10.0.0.1 sport=1025 dport=80 "
+                 "src=10.0.0.1 dst=192.168.1.2 sport=80 dport=1025 [ASSURED] mark=0 use=2",
+         {{"tcp", "10.0.0.1", "80", "192.168.1.2", "1025", "431999", "ESTABLISHED"}}},
+        {"ipv6", "ipv6     10 udp      17 27 src=fe80::1 dst=ff02::fb sport=5353 dport=5353 use=2", {}},
+        {"no family", "tcp      6 299 ESTABLISHED src=192.168.1.2 dst=10.0.0.1 sport=1025 dport=80", {}},
+        {"no family number", "ipv4 tcp 6 299 ESTABLISHED src=192.168.1.2 dport=80", {}},
+        {"family only", "ipv4     2", {}},
+        {"no protocol name", "ipv4     2 EXPECTING: 6 299 src=192.168.1.2 dport=80", {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CLinuxShellCmdProcessor::BuildConnectionList(AsRead(c.line + "\n"),
+                                                               CLinuxShellCmdProcessor::CONN_NF_CONNTRACK),
+                  ConlistByDocument(c.want));
+    }
 }
 
 TEST(LinuxProcessor, EmptyConnectionTable)

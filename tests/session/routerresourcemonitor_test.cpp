@@ -1,6 +1,7 @@
 #include "session/routerresourcemonitor.h"
 
 #include "core/xmldoc.h"
+#include "linuxfixture.h"
 #include "session/commandcode.h"
 #include "session/commandresult.h"
 #include "session/iapplog.h"
@@ -34,7 +35,11 @@ struct Slab
     unsigned active, num, objsize, objperslab, pagesperslab;
 };
 
-// A slabinfo 2.1 table as 2.6 kernels print it, "ip_conntrack_expect" first.
+using linuxfixture::AsRead;
+using linuxfixture::RouterFile;
+
+// A slabinfo 2.1 table as 2.6 kernels print it, "ip_conntrack_expect" first, as the
+// link reads it.
 std::string SlabInfo(const Slab& nat, const Slab& route)
 {
     auto row = [](const char* name, const Slab& s) {
@@ -44,12 +49,12 @@ std::string SlabInfo(const Slab& nat, const Slab& route)
                       s.num / s.objperslab);
         return std::string(line);
     };
-    return "slabinfo - version: 2.1\n"
+    return AsRead("slabinfo - version: 2.1\n"
            "# name            <active_objs> <num_objs> <objsize> <objperslab> <pagesperslab> : tunables <limit> "
            "<batchcount> <sharedfactor> : slabdata <active_slabs> <num_slabs> <sharedavail>\n" +
            row("ip_conntrack_expect", {0, 0, 136, 29, 1}) + row("ip_conntrack", nat) +
            row("fib6_nodes", {5, 113, 32, 113, 1}) + row("ip_dst_cache", route) +
-           row("arp_cache", {2, 15, 256, 15, 1});
+           row("arp_cache", {2, 15, 256, 15, 1}));
 }
 
 std::string MemInfo(unsigned total, unsigned free, unsigned swap)
@@ -138,6 +143,9 @@ const unsigned kQuietRouteMax = 1500;
 
 TEST_F(ResourceMonitor, SlabTableLayouts)
 {
+    // Tables as the link reads them: CR LF, the echo's line end in front. Slabinfo 1.1
+    // gives objects and slabs: objects per slab is their quotient (ip_dst_cache of
+    // linux24: 40 / 2 = 20, where 4096 / 192 would give 21).
     struct Case
     {
         const char* name;
@@ -146,19 +154,40 @@ TEST_F(ResourceMonitor, SlabTableLayouts)
     } cases[] = {
         {"2.1", SlabInfo({171, 476, 228, 17, 1}, {150, 150, 256, 15, 2}), {171, 476, 228, 17, 1}, {150, 150, 256, 15, 2}},
         {"1.1 UP",
-         "slabinfo - version: 1.1\n"
-         "kmem_cache            59     78    100    2    2    1\n"
-         "ip_conntrack          12     30    352    3    3    1\n"
-         "tcp_tw_bucket          0      0     96    0    0    1\n"
-         "ip_dst_cache         40     48    160    2    2    1\n",
-         {12, 30, 352, 11, 1}, {40, 48, 160, 25, 1}},
+         AsRead("slabinfo - version: 1.1\n"
+                "kmem_cache            59     78    100    2    2    1\n"
+                "ip_conntrack          12     30    352    3    3    1\n"
+                "tcp_tw_bucket          0      0     96    0    0    1\n"
+                "ip_dst_cache         40     48    160    2    2    1\n"),
+         {12, 30, 352, 10, 1}, {40, 48, 160, 24, 1}},
         {"1.1 SMP",
-         "slabinfo - version: 1.1 (SMP)\n"
-         "kmem_cache            80     80    244    5    5    1 :  252  126\n"
-         "ip_conntrack_expect    0      0    144    0    0    1 :  252  126\n"
-         "ip_conntrack        1201   1210    384  121  121    1 :  124   62\n"
-         "ip_dst_cache         192    192    160    8    8    1 :  252  126\n",
-         {1201, 1210, 384, 10, 1}, {192, 192, 160, 25, 1}},
+         AsRead("slabinfo - version: 1.1 (SMP)\n"
+                "kmem_cache            80     80    244    5    5    1 :  252  126\n"
+                "ip_conntrack_expect    0      0    144    0    0    1 :  252  126\n"
+                "ip_conntrack        1201   1210    384  121  121    1 :  124   62\n"
+                "ip_dst_cache         192    192    160    8    8    1 :  252  126\n"),
+         {1201, 1210, 384, 10, 1}, {192, 192, 160, 24, 1}},
+        // a cache without slabs: the estimate from the object size
+        {"1.1, no slabs",
+         AsRead("slabinfo - version: 1.1\n"
+                "kmem_cache            59     78    100    2    2    1\n"
+                "ip_conntrack           0      0    352    0    0    1\n"),
+         {0, 0, 352, 11, 1}, {0, 0, 0, 0, 0}},
+        {"without the leading line end", SlabInfo({171, 476, 228, 17, 1}, {150, 150, 256, 15, 2}).substr(2),
+         {171, 476, 228, 17, 1}, {150, 150, 256, 15, 2}},
+        {"linux24", RouterFile("linux24", "/proc/slabinfo"), {37, 50, 384, 10, 1}, {21, 40, 192, 20, 1}},
+        {"linux24-smp", RouterFile("linux24-smp", "/proc/slabinfo"), {212, 240, 384, 10, 1}, {96, 120, 192, 20, 1}},
+        {"linux26", RouterFile("linux26", "/proc/slabinfo"), {143, 168, 288, 14, 1}, {52, 60, 256, 15, 1}},
+        // newer kernels call the conntrack cache nf_conntrack; ip_conntrack goes first
+        {"linux414", RouterFile("linux414", "/proc/slabinfo"), {286, 300, 272, 15, 1}, {174, 200, 160, 25, 1}},
+        {"nf_conntrack and ip_conntrack",
+         AsRead("slabinfo - version: 2.1\n"
+                "# name            <active_objs> <num_objs> <objsize> <objperslab> <pagesperslab> : tunables <limit> "
+                "<batchcount> <sharedfactor> : slabdata <active_slabs> <num_slabs> <sharedavail>\n"
+                "nf_conntrack         286    300    272   15    1 : tunables    0    0    0 : slabdata     20     20      0\n"
+                "ip_conntrack         143    168    288   14    1 : tunables   54   27    0 : slabdata     12     12      0\n"
+                "nf_conntrack          28     30    272   15    1 : tunables    0    0    0 : slabdata      2      2      0\n"),
+         {143, 168, 288, 14, 1}, {0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases)
     {
@@ -555,7 +584,7 @@ TEST_F(ResourceMonitor, BadInputNeverBreaks)
     }
     // Numbers beyond 32 bits wrap instead of overflowing.
     Feed(CMD_NAT_USED, 0, SlabInfo({171, 476, 228, 17, 1}, {150, 150, 256, 15, 1}) +
-                              "ip_conntrack 99999999999999999999 1 2 3 4 : tunables 1 1 1 : slabdata 1 1 1\n");
+                              "\r\nip_conntrack 99999999999999999999 1 2 3 4 : tunables 1 1 1 : slabdata 1 1 1");
     EXPECT_EQ(m_mon.GetNatStats().m_numObjs, 1u);
 }
 

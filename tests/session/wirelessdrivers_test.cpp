@@ -187,6 +187,71 @@ TEST(WirelessProgHW, StatusAndStationsFromWl)
     EXPECT_TRUE(Contains(received, "wl -i wl0 rssi 00:1E:C2:AB:CD:EF"));
 }
 
+// Newer wl tools print the transmit counter as "tx data pkts:".
+TEST(WirelessProgHW, StationsFromNewerWl)
+{
+    FixtureRouter router("wireless-wl-new");
+    std::string why;
+    if (!router.Connect(why))
+        GTEST_SKIP() << why;
+    std::unique_ptr<CWirelessHW> hw = CWirelessHW::Detect(router.link);
+    ASSERT_EQ(KindOf(hw.get()), "prog:wl -i wl0");
+    std::string raw;
+    const std::vector<Station> stations = Stations(hw->GetStatus(raw));
+    ASSERT_EQ(stations.size(), 2u);
+    const struct
+    {
+        const char* mac;
+        const char *tx, *failures, *ucast, *mbcast, *txRate, *state;
+    } want[] = {
+        {"00:90:4B:1C:2D:3E", "110215", "12", "94571", "73", "65000 kbps", "AUTHENTICATED ASSOCIATED AUTHORIZED"},
+        {"00:1E:C2:AB:CD:EF", "31", "0", "17", "2", "1000 kbps", "AUTHENTICATED ASSOCIATED"},
+    };
+    for (size_t i = 0; i < stations.size(); ++i)
+    {
+        const Station& s = stations[i];
+        SCOPED_TRACE(s.mac);
+        EXPECT_EQ(s.mac, want[i].mac);
+        EXPECT_EQ(s["tx"], want[i].tx);
+        EXPECT_EQ(s["tx_failures"], want[i].failures);
+        EXPECT_EQ(s["rx_ucast"], want[i].ucast);
+        EXPECT_EQ(s["rx_mbcast"], want[i].mbcast);
+        EXPECT_EQ(s["tx_rate"], want[i].txRate);
+        EXPECT_EQ(s["state"], want[i].state);
+    }
+}
+
+TEST(WirelessProgHW, TransmitCounterOfEitherLayout)
+{
+    const struct
+    {
+        const char* what;
+        std::string info;
+        const char* tx;
+    } cases[] = {
+        {"tx pkts", "\r\nSTA 00:11:22:33:44:55:\r\n\t tx pkts: 5\r\n\t tx failures: 1\r\n", "5"},
+        {"tx data pkts",
+         "\r\nSTA 00:11:22:33:44:55:\r\n\t tx data pkts: 7\r\n\t tx data bytes: 900\r\n\t tx ucast pkts: 6\r\n"
+         "\t tx failures: 1\r\n\t rx data pkts: 3\r\n\t tx data pkts retried: 2\r\n",
+         "7"},
+        {"neither", "\r\nSTA 00:11:22:33:44:55:\r\n\t tx failures: 1\r\n", "0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CFakeLink link;
+        link.Connect(CConParams());
+        link.Set("wl assoclist", "assoclist 00:11:22:33:44:55");
+        link.Set("wl sta_info 00:11:22:33:44:55", c.info);
+        CWirelessProgHW hw(link, wxString(), "wl");
+        std::string raw;
+        const std::vector<Station> stations = Stations(hw.GetStatus(raw));
+        ASSERT_EQ(stations.size(), 1u);
+        EXPECT_EQ(stations[0]["tx"], c.tx);
+        EXPECT_EQ(stations[0]["tx_failures"], "1");
+    }
+}
+
 TEST(WirelessProgHW, StatusFromWlctlWithoutAnInterface)
 {
     FixtureRouter router("wireless-wlctl");
