@@ -64,6 +64,37 @@ int32_t NumberOfRow(const std::string& text, std::string_view key, bool* found =
     return 0;
 }
 
+// The address of an ifconfig address line: after "addr:" (busybox, net-tools 1.x:
+// "inet addr:1.2.3.4  Bcast:..."), else the word after a word "inet" (net-tools 2.x:
+// "inet 1.2.3.4  netmask ..."; not "inet6"). Empty when there is none.
+std::string IfconfigAddress(std::string_view line)
+{
+    size_t from = line.find("addr:");
+    if (from != std::string_view::npos)
+        from += 5;
+    else
+    {
+        for (size_t at = line.find("inet"); at != std::string_view::npos; at = line.find("inet", at + 1))
+        {
+            const size_t after = at + 4;
+            if ((at == 0 || IsBlank(line[at - 1])) && after < line.size() &&
+                (line[after] == ' ' || line[after] == '\t'))
+            {
+                from = after;
+                break;
+            }
+        }
+        if (from == std::string_view::npos)
+            return std::string();
+        while (from < line.size() && (line[from] == ' ' || line[from] == '\t'))
+            ++from;
+    }
+    size_t end = from;
+    while (end < line.size() && !IsBlank(line[end]))
+        ++end;
+    return std::string(line.substr(from, end - from));
+}
+
 // A cell of the table as the router sent it (the table widens byte for byte).
 std::string Cell(const CTextTable& table, const std::string& header, size_t row, size_t n = 0)
 {
@@ -399,18 +430,8 @@ bool CLinuxShellCmdProcessor::WanAddress(CCommandResult& result)
         }
         if (iface.empty())
             return false;
-        const std::string line = GetLineAfterKeyLine(ifconfig, iface);
-        const size_t at = line.find("addr:");
-        if (at == std::string::npos)
-            return false;
-        const size_t from = at + 5;
-        size_t end = from;
-        while (end < line.size() && !IsBlank(line[end]))
-            ++end;
-        if (end == from)
-            return false;
-        result.m_text = line.substr(from, end - from);
-        return true;
+        result.m_text = IfconfigAddress(GetLineAfterKeyLine(ifconfig, iface));
+        return !result.m_text.empty();
     }
     catch (...)
     {

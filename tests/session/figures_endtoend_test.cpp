@@ -249,7 +249,7 @@ const LinuxFigures kLinux26 = {
      {"br0", "96457213", "1638275004"},
      {"wl0", "88120331", "1702201992"}},
     {{"192.168.10.20", "00:1B:63:C4:7E:10"}, {"203.0.113.1", "00:25:9C:01:02:03"}},
-    nullptr,
+    "203.0.113.77", // default route on eth1, its net-tools 2.x "inet" line
     {600, 7440, 120, 60, 120, 120, 10, 60, 30, 30, 180, 4096},
     "cpu  20833 5 41367 2312885 112 4330 18215 0\ncpu0 20833 5 41367 2312885 112 4330 18215 0\n"
     "intr 2958330 2397101 0 0 0 0 0 0 561229\nctxt 4472208\nbtime 1244044982\nprocesses 5640\n"
@@ -355,11 +355,21 @@ TEST(FiguresEndToEnd, Linux26OverTelnet)
     CheckLinuxFigures(kLinux26, false);
 }
 
+// Over SSH: default route on eth1, whose ifconfig line reads
+// "        inet 203.0.113.77  netmask 255.255.255.0  broadcast 203.0.113.255".
 TEST(FiguresEndToEnd, Linux26WanAddressFromTheNetTools2Ifconfig)
 {
-    // Default route on eth1, whose ifconfig line reads "inet 203.0.113.77  netmask ...":
-    // the address search knows only the "inet addr:" form and finds nothing.
-    GTEST_SKIP() << "WAN address of the net-tools 2.x ifconfig: not found (expected 203.0.113.77)";
+    CFigureSession session("linux26", true);
+    std::string why;
+    if (!session.Start({CCommand(CMD_WAN_IP, 1)}, why))
+    {
+        if (!why.empty())
+            GTEST_SKIP() << why;
+        FAIL() << session.Failure();
+    }
+    const CCommandResult* wan = session.Result(CMD_WAN_IP, 1);
+    ASSERT_TRUE(wan);
+    EXPECT_EQ(wan->m_text, "203.0.113.77");
 }
 
 // ---------------------------------------------------------------- ADSL modems

@@ -601,6 +601,7 @@ TEST(LinuxProcessor, WanAddress)
     const std::string ifconfig24 = AsRead(Fixture("linux24", "out/ifconfig.txt"));
     const std::string routes24 = RouterFile("linux24", "/proc/net/route");
     const std::string noDefault = AsRead(HeadLines(Fixture("linux24", "files/proc/net/route"), 3));
+    const std::string routes26 = RouterFile("linux26", "/proc/net/route");
     const struct
     {
         const char* what;
@@ -608,9 +609,26 @@ TEST(LinuxProcessor, WanAddress)
         bool handled;
         std::string address;
     } cases[] = {
-        {"default route on ppp0", ifconfig24, routes24, true, "198.51.100.23"},
-        {"net-tools 2 ifconfig has no addr:", AsRead(Fixture("linux26", "out/ifconfig.txt")),
-         RouterFile("linux26", "/proc/net/route"), false, ""},
+        {"busybox, default route on ppp0", ifconfig24, routes24, true, "198.51.100.23"},
+        {"net-tools 1.x", AsRead("eth1      Link encap:Ethernet  HWaddr 00:1D:7E:4A:5B:6D\n"
+                                 "          inet addr:203.0.113.9  Bcast:203.0.113.255  Mask:255.255.255.0\n"
+                                 "          UP BROADCAST RUNNING MULTICAST  MTU:1500  Metric:1\n"),
+         routes26, true, "203.0.113.9"},
+        {"net-tools 2.x, default route on eth1", AsRead(Fixture("linux26", "out/ifconfig.txt")), routes26, true,
+         "203.0.113.77"},
+        {"net-tools 2.x, address last on the line", AsRead("eth1: flags=4163<UP,BROADCAST,RUNNING>  mtu 1500\n"
+                                                           "        inet 203.0.113.78\n"
+                                                           "        ether 00:1d:7e:4a:5b:6d\n"),
+         routes26, true, "203.0.113.78"},
+        {"net-tools 2.x, only inet6",
+         AsRead("eth1: flags=4163<UP,BROADCAST,RUNNING>  mtu 1500\n"
+                "        inet6 fe80::21d:7eff:fe4a:5b6d  prefixlen 64  scopeid 0x20<link>\n"
+                "        ether 00:1d:7e:4a:5b:6d  txqueuelen 1000  (Ethernet)\n"),
+         routes26, false, ""},
+        {"net-tools 2.x, inet without an address", AsRead("eth1: flags=4163<UP,BROADCAST,RUNNING>  mtu 1500\n"
+                                                          "        inet   \n"
+                                                          "        ether 00:1d:7e:4a:5b:6d\n"),
+         routes26, false, ""},
         {"no default route", ifconfig24, noDefault, false, ""},
         {"no ifconfig", "", routes24, false, ""},
         {"no routing table", ifconfig24, "", false, ""},
