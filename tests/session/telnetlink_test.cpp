@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <random>
 
@@ -338,6 +339,7 @@ TEST(TelnetLinkText, StripAnsiEscapes)
         {"router\x1b[1;31m# \x1b[m", "router# "},
         {"keep \x1b" "x lone escape", "keep \x1b" "x lone escape"},
         {"cut at end \x1b[12", "cut at end "},
+        {"lone escape at the end \x1b", "lone escape at the end \x1b"},
         {"", ""},
     };
     for (const auto& c : cases)
@@ -345,6 +347,62 @@ TEST(TelnetLinkText, StripAnsiEscapes)
         std::string b = c.in;
         int n = CTelnetLink::StripAnsiEscapes(&b[0], static_cast<int>(b.size()));
         EXPECT_EQ(b.substr(0, static_cast<size_t>(n)), c.out);
+    }
+}
+
+namespace
+{
+// A router on the scripted server: greets with its prompt and takes the two line ends
+// of a login without credentials; the steps that follow are the caller's.
+CScriptedServer& ScriptedLogin(CScriptedServer& server)
+{
+    return server.Send("router# ").ExpectText("\r\n\r\n").Send("\r\nrouter# ");
+}
+
+CConParams ScriptedParams(const CScriptedServer& server)
+{
+    CConParams p;
+    p.m_host = wxS("127.0.0.1");
+    p.m_port = static_cast<uint16_t>(server.Port());
+    p.m_loginPrompt.clear();
+    p.m_user.clear();
+    p.m_shell.clear();
+    return p;
+}
+
+std::string NumberedCommand(size_t n)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "c%03zu", n);
+    return name;
+}
+} // namespace
+
+TEST(TelnetLinkText, EscapesCutBetweenTwoReadsAreRemovedWhole)
+{
+    // A reply and its coloured prompt, cut at every byte: one command for each cut.
+    const std::string text = "x\x1b[1;32mgreen\x1b[0m y\x1b(B z\x1b";
+    const std::string stream = text + "\r\n\x1b[1;32mrouter\x1b[0m# ";
+    CScriptedServer server;
+    ScriptedLogin(server);
+    for (size_t cut = 1; cut < stream.size(); ++cut)
+    {
+        const std::string line = NumberedCommand(cut) + "\r\n";
+        server.ExpectText(line).Send(line + stream.substr(0, cut)).Pause(30).Send(stream.substr(cut));
+    }
+    server.ReadIdle(300);
+    ASSERT_TRUE(server.Start());
+    CTelnetLink link;
+    link.Connect(ScriptedParams(server));
+    for (size_t cut = 1; cut < stream.size(); ++cut)
+    {
+        EXPECT_EQ(link.Execute(NumberedCommand(cut), 1500), "xgreen y\x1b(B z\x1b") << "cut at " << cut;
+        const std::string t = link.GetTranscript();
+        EXPECT_EQ(t.find("\x1b["), std::string::npos) << "cut at " << cut;
+        // the blank after the prompt may come after the read ended
+        const std::string end = "z\x1b\r\nrouter#";
+        EXPECT_EQ(t.find(end, t.size() - end.size() - 1), t.size() - end.size() - (cut + 1 < stream.size()))
+            << "cut at " << cut;
     }
 }
 
