@@ -8,6 +8,8 @@
 #include "core/rtexception.h"
 #include "session/rtsocket.h"
 
+#include <wx/intl.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -52,7 +54,9 @@ void Wipe(std::string& s)
 }
 } // namespace
 
-CTelnetLink::CTelnetLink() : m_prompt('#'), m_ansi(ANSI_TEXT), m_loggedIn(false), m_httpPort(80)
+CTelnetLink::CTelnetLink()
+    : m_prompt('#'), m_ansi(ANSI_TEXT), m_loggedIn(false), m_httpPort(80), m_maxReplyBytes(kMaxReplyBytes),
+      m_maxReplyMs(kMaxReplyMs)
 {
 }
 
@@ -239,9 +243,22 @@ void CTelnetLink::Drain(CRTSocket& s)
     m_ansi = ANSI_TEXT;
 }
 
+void CTelnetLink::DropLink(const wxString& why)
+{
+    try
+    {
+        Disconnect();
+    }
+    catch (...)
+    {
+    }
+    throw CRTException(RTE_SOCKET, why);
+}
+
 std::string CTelnetLink::ReadUntilPrompt(int maxLines, int timeoutMs)
 {
     CRTSocket& s = OpenSocket();
+    const auto start = std::chrono::steady_clock::now();
     std::string result;
     CPromptScanner scanner(m_prompt, maxLines != -1);
     // One byte in front for an ESC held back from the previous block.
@@ -261,6 +278,13 @@ std::string CTelnetLink::ReadUntilPrompt(int maxLines, int timeoutMs)
         }
         n = StripAnsiEscapes(block, n, m_ansi);
         AppendTranscript(block, static_cast<size_t>(n));
+        // A router that prints on and on without its prompt must not hold the session.
+        if (result.size() + static_cast<size_t>(n) > m_maxReplyBytes)
+            DropLink(wxString::Format(_("The router printed more than %u MiB without showing its prompt; the link was dropped"),
+                                      static_cast<unsigned>(m_maxReplyBytes / (1024 * 1024))));
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(m_maxReplyMs))
+            DropLink(wxString::Format(_("The router printed for more than %d s without showing its prompt; the link was dropped"),
+                                      m_maxReplyMs / 1000));
         result.append(block, static_cast<size_t>(n));
         const bool complete = scanner.Feed(block, static_cast<size_t>(n));
         if (maxLines != -1 && scanner.Lines() >= static_cast<size_t>(maxLines))

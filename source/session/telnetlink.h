@@ -27,6 +27,16 @@ public:
     char GetPromptChar() const { return m_prompt; }
     // Port of the router's web interface for the request sent before connecting.
     void SetHttpPort(uint16_t port) { m_httpPort = port; }
+    // Bounds of one reply: past either the link is dropped and the read fails with
+    // RTE_SOCKET and a detail text saying why.
+    void SetReplyLimits(size_t maxBytes, int maxMs)
+    {
+        m_maxReplyBytes = maxBytes;
+        m_maxReplyMs = maxMs;
+    }
+
+    static const size_t kMaxReplyBytes = 64 * 1024 * 1024;
+    static const int kMaxReplyMs = 120000;
 
     // Where a block of StripAnsiEscapes ended.
     enum AnsiState
@@ -53,6 +63,7 @@ private:
     void SendLineEnd();
     std::string LineEnd();
     CRTSocket& OpenSocket();
+    [[noreturn]] void DropLink(const wxString& why);
     void Drain(CRTSocket& s);
     void AppendTranscript(const char* block, size_t length);
     void MaskSecrets(size_t from);
@@ -62,6 +73,8 @@ private:
     AnsiState m_ansi;
     bool m_loggedIn;
     uint16_t m_httpPort;
+    size_t m_maxReplyBytes;
+    int m_maxReplyMs;
     std::string m_transcript;
     std::vector<std::string> m_secrets; // masked in the transcript
 };

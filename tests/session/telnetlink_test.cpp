@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
+#include <thread>
 
 using Login = CRouterShellOptions::Login;
 
@@ -524,4 +527,82 @@ TEST(TelnetLinkLogin, EchoedPasswordIsMaskedInTheTranscript)
         EXPECT_TRUE(link.IsConnected());
         EXPECT_EQ(link.GetTranscript().find(kPassword), std::string::npos) << link.GetTranscript();
     }
+}
+
+namespace
+{
+// A line of /proc/self/status in bytes ("VmRSS", "VmHWM"); 0 when missing.
+size_t StatusBytes(const std::string& key)
+{
+    const std::string status = testutil::ReadFile("/proc/self/status");
+    const size_t at = status.find("\n" + key + ":");
+    return at == std::string::npos ? 0 : std::strtoull(status.c_str() + at + key.size() + 2, nullptr, 10) * 1024;
+}
+
+// From here on VmHWM is the peak since now.
+void ResetPeakMemory()
+{
+    testutil::WriteFile("/proc/self/clear_refs", "5");
+}
+} // namespace
+
+TEST(TelnetLinkBounds, AReplyThatNeverEndsFailsAtItsSizeOrTimeBoundAndDropsTheLink)
+{
+    const size_t MiB = 1024 * 1024;
+    const struct
+    {
+        const char* what;
+        std::string reply, mode;
+        size_t maxBytes;
+        int maxMs;
+        const char* said;
+    } cases[] = {
+        {"size", testutil::BigReplyText(2000), "forever", 4 * MiB, CTelnetLink::kMaxReplyMs, "4 MiB"},
+        {"time", "still printing\n", "forever pause=50", CTelnetLink::kMaxReplyBytes, 2000, "2 s"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTelnetdPeer peer(Shell());
+        peer.AddCommand("flood", c.reply, c.mode);
+        if (!peer.Start())
+            GTEST_SKIP() << peer.Reason();
+        CTelnetLink link;
+        link.SetReplyLimits(c.maxBytes, c.maxMs);
+        link.Connect(TelnetParams(peer));
+
+        ResetPeakMemory();
+        const size_t before = StatusBytes("VmRSS");
+        // A reader without bounds would read for ever: then the peer is stopped.
+        std::atomic<bool> done{false};
+        std::thread guard([&] {
+            for (const long long end = testutil::NowMs() + 60000; !done; testutil::SleepMs(20))
+                if (StatusBytes("VmRSS") > before + 256 * MiB || testutil::NowMs() > end)
+                {
+                    peer.Stop();
+                    return;
+                }
+        });
+        int reason = 0;
+        wxString detail;
+        try
+        {
+            link.Execute(wxS("flood"), 1500);
+        }
+        catch (const CRTException& e)
+        {
+            reason = e.GetReason();
+            detail = e.GetDetail();
+        }
+        done = true;
+        guard.join();
+        EXPECT_EQ(reason, RTE_SOCKET);
+        EXPECT_NE(detail.find(c.said), wxString::npos) << detail;
+        EXPECT_LT(StatusBytes("VmHWM"), before + 48 * MiB);
+        EXPECT_FALSE(link.IsConnected());
+        EXPECT_EQ(ReasonOf([&] { link.Execute(wxS("echo x"), 1500); }), RTE_SOCKET);
+    }
+    // What the program itself allows: the 10 MB benchmark and slow routers pass.
+    EXPECT_GE(CTelnetLink::kMaxReplyBytes, 64 * MiB);
+    EXPECT_GE(CTelnetLink::kMaxReplyMs, 120000);
 }
