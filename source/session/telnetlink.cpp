@@ -238,8 +238,9 @@ std::string CTelnetLink::GetTranscript() const
 
 void CTelnetLink::Drain(CRTSocket& s)
 {
-    // What is thrown away may end inside an escape sequence: the next text starts afresh.
-    s.Drain();
+    if (!s.DrainWithin(m_maxReplyMs))
+        DropLinkAfterTime();
+    // What was thrown away may end inside an escape sequence: the next text starts afresh.
     m_ansi = ANSI_TEXT;
 }
 
@@ -253,6 +254,12 @@ void CTelnetLink::DropLink(const wxString& why)
     {
     }
     throw CRTException(RTE_SOCKET, why);
+}
+
+void CTelnetLink::DropLinkAfterTime()
+{
+    DropLink(wxString::Format(_("The router printed for more than %d s without showing its prompt; the link was dropped"),
+                              m_maxReplyMs / 1000));
 }
 
 std::string CTelnetLink::ReadUntilPrompt(int maxLines, int timeoutMs)
@@ -283,8 +290,7 @@ std::string CTelnetLink::ReadUntilPrompt(int maxLines, int timeoutMs)
             DropLink(wxString::Format(_("The router printed more than %u MiB without showing its prompt; the link was dropped"),
                                       static_cast<unsigned>(m_maxReplyBytes / (1024 * 1024))));
         if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(m_maxReplyMs))
-            DropLink(wxString::Format(_("The router printed for more than %d s without showing its prompt; the link was dropped"),
-                                      m_maxReplyMs / 1000));
+            DropLinkAfterTime();
         result.append(block, static_cast<size_t>(n));
         const bool complete = scanner.Feed(block, static_cast<size_t>(n));
         if (maxLines != -1 && scanner.Lines() >= static_cast<size_t>(maxLines))

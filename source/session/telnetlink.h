@@ -64,6 +64,7 @@ private:
     std::string LineEnd();
     CRTSocket& OpenSocket();
     [[noreturn]] void DropLink(const wxString& why);
+    [[noreturn]] void DropLinkAfterTime();
     void Drain(CRTSocket& s);
     void AppendTranscript(const char* block, size_t length);
     void MaskSecrets(size_t from);

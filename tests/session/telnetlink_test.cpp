@@ -606,3 +606,33 @@ TEST(TelnetLinkBounds, AReplyThatNeverEndsFailsAtItsSizeOrTimeBoundAndDropsTheLi
     EXPECT_GE(CTelnetLink::kMaxReplyBytes, 64 * MiB);
     EXPECT_GE(CTelnetLink::kMaxReplyMs, 120000);
 }
+
+TEST(TelnetLinkBounds, OutputThatNeverPausesBeforeACommandFailsAtTheTimeBound)
+{
+    // After its first reply the router trickles on for 15 s, never 25 ms apart.
+    CScriptedServer server;
+    ScriptedLogin(server).ExpectText("first\r\n").Send("first\r\nok\r\nrouter# ").Pause(100).SendBytewise(
+        std::string(3000, '.'), 5);
+    ASSERT_TRUE(server.Start());
+    CTelnetLink link;
+    link.SetReplyLimits(CTelnetLink::kMaxReplyBytes, 1000);
+    link.Connect(ScriptedParams(server));
+    EXPECT_EQ(link.Execute(wxS("first"), 1500), "ok");
+    testutil::SleepMs(300);
+    wxString detail;
+    EXPECT_EQ(ReasonOf([&] {
+                  try
+                  {
+                      link.Execute(wxS("second"), 1500);
+                  }
+                  catch (const CRTException& e)
+                  {
+                      detail = e.GetDetail();
+                      throw;
+                  }
+              }),
+              RTE_SOCKET);
+    EXPECT_NE(detail.find("1 s"), wxString::npos) << detail;
+    EXPECT_FALSE(link.IsConnected());
+    EXPECT_EQ(server.Received().find("second"), std::string::npos);
+}
