@@ -24,7 +24,7 @@ public:
     static bool IsValidPath(const std::string& path);
 
     // The most of a reply that is kept; a longer reply fails the request.
-    static const size_t kMaxReply = 1024 * 1024;
+    static constexpr size_t kMaxReply = 1024 * 1024;
 
 private:
     std::string m_host;

@@ -35,8 +35,8 @@ public:
         m_maxReplyMs = maxMs;
     }
 
-    static const size_t kMaxReplyBytes = 64 * 1024 * 1024;
-    static const int kMaxReplyMs = 120000;
+    static constexpr size_t kMaxReplyBytes = 64 * 1024 * 1024;
+    static constexpr int kMaxReplyMs = 120000;
 
     // Where a block of StripAnsiEscapes ended.
     enum AnsiState
