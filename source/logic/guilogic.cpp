@@ -271,21 +271,28 @@ void CGUILogic::DestroyLinkToRouter(int code)
         ILinkWorker* worker = m_link;
         m_link = nullptr;
         // The transcript is complete only once the worker has ended.
-        RunStep(wxTRANSLATE("Router link stop"), [this, worker] {
+        wxString detail;
+        RunStep(wxTRANSLATE("Router link stop"), [this, worker, &detail] {
             worker->Stop();
             m_lastLinkText = worker->GetLastText();
+            detail = worker->GetExitDetail();
         });
         --m_liveLinks;
         delete worker;
 
+        // The worker's own reason, when it has one, says more than its code.
         wxString text;
         if (m_responseCount != 0)
+        {
             text = _("Router connection destroyed");
+            if (!detail.empty())
+                text += wxS(": ") + detail;
+        }
         else
         {
             text = _("Not connected");
             if (code != 0)
-                text += wxS(": ") + GetLinkErrorText(code);
+                text += wxS(": ") + (detail.empty() ? GetLinkErrorText(code) : detail);
         }
         AddAppLogEntry(CAppLogEntry(text));
         m_host.SetTitleStatus(text);

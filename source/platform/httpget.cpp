@@ -118,7 +118,11 @@ bool CHttpGet::Get(const std::string& path)
     {
         ssize_t n = recv(s.fd, buf, sizeof buf, 0);
         if (n > 0)
+        {
+            if (reply.size() + static_cast<size_t>(n) > kMaxReply)
+                return false;
             reply.append(buf, static_cast<size_t>(n));
+        }
         else if (n == 0)
             break;
         else if (errno == EAGAIN || errno == EINTR)

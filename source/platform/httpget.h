@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
-// A small blocking HTTP/1.0 GET over IPv4, bounded by a time-out.
+// A small blocking HTTP/1.0 GET over IPv4, bounded by a time-out and by the size of
+// the reply it keeps.
 class CHttpGet
 {
 public:
@@ -20,6 +22,9 @@ public:
     const std::string& GetBody() const { return m_body; }
 
     static bool IsValidPath(const std::string& path);
+
+    // The most of a reply that is kept; a longer reply fails the request.
+    static constexpr size_t kMaxReply = 1024 * 1024;
 
 private:
     std::string m_host;

@@ -3,6 +3,8 @@
 #include "core/conparams.h"
 #include "session/commandqueue.h"
 
+#include <wx/string.h>
+
 #include <string>
 
 // A router session worker as the monitoring logic sees it: requests and results go
@@ -19,4 +21,6 @@ public:
     virtual bool IsRunning() const = 0;
     // The session transcript, complete once the worker has ended.
     virtual std::string GetLastText() const = 0;
+    // Why the session ended, when its exit code alone does not tell it; empty otherwise.
+    virtual wxString GetExitDetail() const { return wxString(); }
 };

@@ -69,10 +69,17 @@ std::string CLinkToRouter::GetLastText() const
     return m_lastText;
 }
 
+wxString CLinkToRouter::GetExitDetail() const
+{
+    std::lock_guard<std::mutex> hold(m_lastLock);
+    return m_exitDetail.Clone();
+}
+
 wxThread::ExitCode CLinkToRouter::Entry()
 {
     m_running = true;
     int code = 0;
+    wxString detail;
     std::unique_ptr<ILink> link;
     CRequestDispatcher dispatcher(*this, m_target);
     try
@@ -89,16 +96,18 @@ wxThread::ExitCode CLinkToRouter::Entry()
     catch (const CRTException& e)
     {
         code = e.GetReason();
+        detail = e.GetDetail();
     }
     catch (...)
     {
         code = RTE_UNKNOWN;
     }
 
-    if (link)
     {
         std::lock_guard<std::mutex> hold(m_lastLock);
-        m_lastText = link->GetTranscript().substr(0, kLastTextMax);
+        if (link)
+            m_lastText = link->GetTranscript().substr(0, kLastTextMax);
+        m_exitDetail = detail.Clone();
     }
     DebugTrace("CLogicManager::ReportThreadExit() Begin()\n");
     if (m_target)

@@ -29,6 +29,7 @@ public:
     bool IsRunning() const override { return m_running.load(); }
     // The session transcript as it was when the thread ended.
     std::string GetLastText() const override;
+    wxString GetExitDetail() const override;
 
     static const size_t kLastTextMax = 8191;
 
@@ -46,4 +47,5 @@ private:
     bool m_started;
     mutable std::mutex m_lastLock;
     std::string m_lastText;
+    wxString m_exitDetail;
 };

@@ -4,71 +4,38 @@
 
 namespace
 {
-enum : unsigned char
-{
-    IAC = 255,
-    DONT = 254,
-    DO = 253,
-    WONT = 252,
-    WILL = 251,
-    OPT_ECHO = 1,
-    OPT_SGA = 3
-};
 const int kEmptyReadsAfterNegotiation = 4;
+// Blocks without any data one receive reads on before it gives up with nothing.
+const size_t kMaxNegotiationBytes = 64 * 1024;
 } // namespace
-
-void CRTelnetSocket::Answer(unsigned char command, unsigned char option)
-{
-    if (option == IAC)
-        return;
-    unsigned char reply[3] = {IAC, 0, option};
-    if (command == WILL)
-        reply[1] = (option == OPT_ECHO || option == OPT_SGA) ? DO : DONT;
-    else if (command == DO)
-        // The router keeps echoing (we never do) and nobody waits for go-ahead.
-        reply[1] = option == OPT_SGA ? WILL : WONT;
-    else
-        return;
-    Send(reinterpret_cast<const char*>(reply), 3);
-}
 
 int CRTelnetSocket::Recv(char* buffer, int size)
 {
     bool afterNegotiation = false;
     int emptyReads = 0;
+    size_t negotiation = 0;
     for (;;)
     {
         int n = CRTSocket::Recv(buffer, size);
         if (n <= 0)
         {
-            if (!afterNegotiation || ++emptyReads >= kEmptyReadsAfterNegotiation)
+            if (!afterNegotiation || !IsConnected() || ++emptyReads >= kEmptyReadsAfterNegotiation)
                 return n < 0 ? 0 : n;
             continue;
         }
         emptyReads = 0;
-        if (n < 3)
-            return n;
 
-        auto* bytes = reinterpret_cast<unsigned char*>(buffer);
-        int pos = 0;
-        while (n - pos >= 3 && bytes[pos] == IAC)
-        {
-            Answer(bytes[pos + 1], bytes[pos + 2]);
-            pos += 3;
-        }
-        if (pos == 0)
-            return n;
-
-        int start = pos;
-        if (start < n && bytes[start] == '\r')
-            ++start;
-        if (start < n && bytes[start] == '\n')
-            ++start;
-        int count = n - start;
-        std::memmove(buffer, buffer + start, static_cast<size_t>(count));
-        std::memset(buffer + count, 0, static_cast<size_t>(n - count));
+        m_answers.clear();
+        const size_t count = m_decoder.Decode(buffer, static_cast<size_t>(n), m_answers);
+        for (size_t at = 0; at + 3 <= m_answers.size(); at += 3)
+            Send(m_answers.data() + at, 3);
+        if (count < static_cast<size_t>(n))
+            std::memset(buffer + count, 0, static_cast<size_t>(n) - count);
         if (count > 0)
-            return count;
+            return static_cast<int>(count);
         afterNegotiation = true;
+        negotiation += static_cast<size_t>(n);
+        if (negotiation >= kMaxNegotiationBytes)
+            return 0;
     }
 }

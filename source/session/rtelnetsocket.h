@@ -1,16 +1,23 @@
 #pragma once
 
 #include "session/rtsocket.h"
+#include "session/telnetdecoder.h"
 
-// TCP socket that answers the server's telnet option negotiation inside every receive.
+#include <string>
+
+// TCP socket that answers the server's telnet option negotiation inside every receive
+// and hands on only the data.
 class CRTelnetSocket : public CRTSocket
 {
 public:
     CRTelnetSocket() = default;
     ~CRTelnetSocket() override = default;
 
+    // Returns as soon as a block holds data; a command cut at the block's end is
+    // finished by a later receive.
     int Recv(char* buffer, int size) override;
 
 private:
-    void Answer(unsigned char command, unsigned char option);
+    CTelnetDecoder m_decoder;
+    std::string m_answers;
 };

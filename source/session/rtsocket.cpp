@@ -107,14 +107,34 @@ int CRTSocket::Close()
 
 int CRTSocket::Drain()
 {
+    bool cut = false;
+    return DrainFor(-1, cut);
+}
+
+bool CRTSocket::DrainWithin(int maxMs)
+{
+    bool cut = false;
+    DrainFor(maxMs, cut);
+    return !cut;
+}
+
+int CRTSocket::DrainFor(int maxMs, bool& cut)
+{
     char buf[1024] = {};
     int total = 0;
+    const auto start = std::chrono::steady_clock::now();
+    cut = false;
     while (WaitReadable(kDrainWaitMs))
     {
         int n = Recv(buf, sizeof buf);
         if (n <= 0)
             break;
         total += n;
+        if (maxMs >= 0 && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(maxMs))
+        {
+            cut = true;
+            break;
+        }
     }
     return total;
 }

@@ -25,6 +25,8 @@ public:
     virtual int Close();
     // Reads and discards whatever arrives within 25 ms of the previous block.
     virtual int Drain();
+    // The same for at most maxMs; false when input was still coming then.
+    bool DrainWithin(int maxMs);
     virtual void Login(const CConParams& params);
     virtual bool IsOpen() const;
     virtual bool IsConnected() const;
@@ -39,6 +41,8 @@ protected:
     // interruption, otherwise clears the connected flag and throws RTE_SOCKET.
     void CheckError(int err);
     int CloseTcp();
+    // Drain, for at most maxMs when it is not negative; cut tells whether it stopped early.
+    int DrainFor(int maxMs, bool& cut);
     void RequireConnected() const;
 
     bool m_connected;

@@ -8,6 +8,8 @@
 #include "core/rtexception.h"
 #include "session/rtsocket.h"
 
+#include <wx/intl.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -52,7 +54,9 @@ void Wipe(std::string& s)
 }
 } // namespace
 
-CTelnetLink::CTelnetLink() : m_prompt('#'), m_loggedIn(false), m_httpPort(80)
+CTelnetLink::CTelnetLink()
+    : m_prompt('#'), m_ansi(ANSI_TEXT), m_loggedIn(false), m_httpPort(80), m_maxReplyBytes(kMaxReplyBytes),
+      m_maxReplyMs(kMaxReplyMs)
 {
 }
 
@@ -114,25 +118,59 @@ void CTelnetLink::SendLineEnd()
     Send(LineEnd());
 }
 
-int CTelnetLink::StripAnsiEscapes(char* block, int length)
+int CTelnetLink::StripAnsiEscapes(char* block, int length, AnsiState& state)
 {
-    // Most blocks hold no escape at all: find the first one, then compact.
-    const void* esc = std::memchr(block, 27, static_cast<size_t>(length));
-    if (!esc)
-        return length;
-    int out = static_cast<int>(static_cast<const char*>(esc) - block);
-    for (int i = out; i < length; ++i)
+    int i = 0;
+    int out = 0;
+    if (state == ANSI_SEQUENCE)
     {
-        if (block[i] == 27 && i + 1 < length && block[i + 1] == '[')
+        while (i < length && !std::isalpha(static_cast<unsigned char>(block[i])))
+            ++i;
+        if (i == length)
+            return 0;
+        ++i; // the closing letter
+        state = ANSI_TEXT;
+    }
+    // Most blocks hold no escape at all: find the first one, then compact.
+    const void* esc = std::memchr(block + i, 27, static_cast<size_t>(length - i));
+    if (!esc)
+    {
+        if (i > 0)
+            std::memmove(block, block + i, static_cast<size_t>(length - i));
+        return length - i;
+    }
+    const int first = static_cast<int>(static_cast<const char*>(esc) - block);
+    if (i > 0)
+        std::memmove(block, block + i, static_cast<size_t>(first - i));
+    out = first - i;
+    for (i = first; i < length; ++i)
+    {
+        if (block[i] == 27 && i + 1 == length)
+        {
+            state = ANSI_ESCAPE; // a '[' may follow in the next block
+            break;
+        }
+        if (block[i] == 27 && block[i + 1] == '[')
         {
             i += 2;
             while (i < length && !std::isalpha(static_cast<unsigned char>(block[i])))
                 ++i;
+            if (i == length)
+                state = ANSI_SEQUENCE;
             continue; // the closing letter goes too
         }
         block[out++] = block[i];
     }
     return out;
+}
+
+int CTelnetLink::StripAnsiEscapes(char* block, int length)
+{
+    AnsiState state = ANSI_TEXT;
+    int n = StripAnsiEscapes(block, length, state);
+    if (state == ANSI_ESCAPE)
+        block[n++] = 27;
+    return n;
 }
 
 void CTelnetLink::TrimTranscript(std::string& t)
@@ -198,22 +236,63 @@ std::string CTelnetLink::GetTranscript() const
     return copy;
 }
 
+void CTelnetLink::Drain(CRTSocket& s)
+{
+    if (!s.DrainWithin(m_maxReplyMs))
+        DropLinkAfterTime();
+    // What was thrown away may end inside an escape sequence: the next text starts afresh.
+    m_ansi = ANSI_TEXT;
+}
+
+void CTelnetLink::DropLink(const wxString& why)
+{
+    try
+    {
+        Disconnect();
+    }
+    catch (...)
+    {
+    }
+    throw CRTException(RTE_SOCKET, why);
+}
+
+void CTelnetLink::DropLinkAfterTime()
+{
+    DropLink(wxString::Format(_("The router printed for more than %d s without showing its prompt; the link was dropped"),
+                              m_maxReplyMs / 1000));
+}
+
 std::string CTelnetLink::ReadUntilPrompt(int maxLines, int timeoutMs)
 {
     CRTSocket& s = OpenSocket();
+    const auto start = std::chrono::steady_clock::now();
     std::string result;
     CPromptScanner scanner(m_prompt, maxLines != -1);
-    char buf[4096];
+    // One byte in front for an ESC held back from the previous block.
+    char buf[1 + 4096];
     while (s.IsConnected())
     {
         std::memset(buf, 0, sizeof buf);
-        int n = s.Recv(buf, sizeof buf - 1);
+        int n = s.Recv(buf + 1, 4095);
         if (n <= 0)
             break;
-        n = StripAnsiEscapes(buf, n);
-        AppendTranscript(buf, static_cast<size_t>(n));
-        result.append(buf, static_cast<size_t>(n));
-        const bool complete = scanner.Feed(buf, static_cast<size_t>(n));
+        char* block = buf + 1;
+        if (m_ansi == ANSI_ESCAPE)
+        {
+            *--block = 27;
+            ++n;
+            m_ansi = ANSI_TEXT;
+        }
+        n = StripAnsiEscapes(block, n, m_ansi);
+        AppendTranscript(block, static_cast<size_t>(n));
+        // A router that prints on and on without its prompt must not hold the session.
+        if (result.size() + static_cast<size_t>(n) > m_maxReplyBytes)
+            DropLink(wxString::Format(_("The router printed more than %u MiB without showing its prompt; the link was dropped"),
+                                      static_cast<unsigned>(m_maxReplyBytes / (1024 * 1024))));
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(m_maxReplyMs))
+            DropLinkAfterTime();
+        result.append(block, static_cast<size_t>(n));
+        const bool complete = scanner.Feed(block, static_cast<size_t>(n));
         if (maxLines != -1 && scanner.Lines() >= static_cast<size_t>(maxLines))
             break;
         if (complete)
@@ -301,11 +380,12 @@ void CTelnetLink::Connect(const CConParams& params)
     m_socket.SetProto(params.m_proto);
     CRTSocket& s = m_socket.GetSocket();
     s.Connect(ToRouterText(params.m_host), params.m_port);
+    m_ansi = ANSI_TEXT;
 
     if (params.m_proto == CConParams::PROTO_SSH)
     {
         s.Login(params);
-        s.Drain();
+        Drain(s);
     }
     else
     {
@@ -321,7 +401,7 @@ void CTelnetLink::Connect(const CConParams& params)
                 greeting = ReadUntilPrompt(1, kReadTimeoutMs);
             }
         }
-        s.Drain();
+        Drain(s);
 
         bool userSent = false;
         bool passwordSent = false;
@@ -331,7 +411,7 @@ void CTelnetLink::Connect(const CConParams& params)
             SendLineEnd();
             Pause(250);
             ReadUntilPrompt(1, kReadTimeoutMs);
-            s.Drain();
+            Drain(s);
             userSent = true;
         }
         if (!params.m_password.empty())
@@ -358,7 +438,7 @@ void CTelnetLink::Connect(const CConParams& params)
         Pause(200);
         CheckLogin();
     }
-    s.Drain();
+    Drain(s);
     m_loggedIn = true;
 }
 
@@ -368,7 +448,7 @@ std::string CTelnetLink::Execute(const wxString& command, int timeoutMs)
     if (command.empty())
         throw CRTException(RTE_EMPTY_ARG);
     const std::string line = ToRouterText(command) + LineEnd();
-    s.Drain();
+    Drain(s);
     Send(line);
     std::string text = ReadUntilPrompt(-1, timeoutMs);
 
@@ -400,7 +480,7 @@ std::string CTelnetLink::ExecuteRaw(const wxString& text, int timeoutMs)
     CRTSocket& s = OpenSocket();
     if (text.empty())
         throw CRTException(RTE_EMPTY_ARG);
-    s.Drain();
+    Drain(s);
     Send(ToRouterText(text));
     return ReadUntilPrompt(-1, timeoutMs);
 }
@@ -411,7 +491,7 @@ std::string CTelnetLink::ReadFile(const wxString& path)
     if (path.empty())
         throw CRTException(RTE_EMPTY_ARG);
     const std::string command = "cat " + ToRouterText(path);
-    s.Drain();
+    Drain(s);
     Send(command + LineEnd());
     for (int i = 0; i < 4; ++i)
     {

@@ -80,7 +80,8 @@ void CVigorShellCmdProcessor::Process(const CCommand& request, CCommandResult& r
         wxString mac;
         for (int tries = 0; tries < 2 && mac.empty(); ++tries)
         {
-            const std::string reply = m_link.Execute(wxS("sys iface"), kTimeoutMs);
+            // Current firmware pages after seven interfaces.
+            const std::string reply = ExecutePaged(wxS("sys iface"));
             const size_t at = reply.find("MAC:");
             if (at == std::string::npos)
                 continue;

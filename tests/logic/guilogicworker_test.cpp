@@ -5,6 +5,7 @@
 #include "peers/telnetdpeer.h"
 #include "peers/testutil.h"
 #include "session/linkevents.h"
+#include "session/workertestutil.h"
 
 #include <wx/app.h>
 
@@ -176,6 +177,30 @@ TEST_F(RealWorker, PollsLosesTheRouterAndReconnectsWhenItIsBack)
 
     // Back on its port: the next tick connects again.
     ASSERT_TRUE(telnetd->Start(port)) << telnetd->Reason();
+    ASSERT_TRUE(TickUntil(30, [this] { return logic->IsConnected(); }));
+    EXPECT_EQ(CountLogged("Router connection established"), 2u);
+}
+
+TEST_F(RealWorker, ARouterThatNeverStopsPrintingIsDroppedWithItsReasonAndReconnected)
+{
+    // The connection list never ends; the link gives up at 4 MiB.
+    telnetd->AddCommand("cat /proc/net/ip_conntrack", testutil::BigReplyText(2000), "forever");
+    if (!telnetd->Start())
+        GTEST_SKIP() << telnetd->Reason();
+    logic = std::make_unique<CGUILogic>(
+        host, [](wxEvtHandler* target) -> ILinkWorker* { return new CBoundedWorker(target, 4 * 1024 * 1024, 120000); },
+        &pc, [this] { return now; });
+    logicPtr = logic.get();
+    logic->AddTask(CPollingTask(CMD_CONN_LIST, CMD_CONN_LIST, &conn, 0));
+    logic->Start();
+    logic->CreateLinkToRouter(Params());
+
+    const std::string why = "Router connection destroyed: The router printed more than 4 MiB without showing its prompt";
+    ASSERT_TRUE(TickUntil(60, [&] { return LoggedStartingWith(why); })) << host.Title();
+    EXPECT_EQ(CountLogged("Router connection established"), 1u);
+
+    // The router behaves again: the next ticks connect anew.
+    telnetd->AddCommand("cat /proc/net/ip_conntrack", "");
     ASSERT_TRUE(TickUntil(30, [this] { return logic->IsConnected(); }));
     EXPECT_EQ(CountLogged("Router connection established"), 2u);
 }

@@ -43,6 +43,14 @@ def big_reply(lines):
         yield ("line %08d %s\r\n" % (i, pad)).encode("ascii")
 
 
+def forever(data, pause):
+    """The answer again and again, never followed by the prompt."""
+    while True:
+        yield data
+        if pause:
+            yield pause
+
+
 def arg_bytes(text):
     """The bytes of a command-line argument as they were passed."""
     return os.fsencode(text)
@@ -225,6 +233,8 @@ class Fixture:
                 return max(0, int(opts.get(key, default)))
             except ValueError:
                 return default
+        if "forever" in opts:
+            return forever(data, number("pause", 0))
         chunks, pause, delay = max(1, number("chunks", 1)), number("pause", 0), number("delay", 0)
         items = [delay] if delay else []
         count = min(chunks, len(lines)) or 1

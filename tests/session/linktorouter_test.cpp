@@ -151,3 +151,28 @@ TEST(LinkWorker, RealRoutersEndWithTheirCodes)
         }
     }
 }
+
+TEST(LinkWorker, AnEndlessReplyEndsTheSessionWithItsReason)
+{
+    CRouterShellOptions shell;
+    shell.login = CRouterShellOptions::Login::LoginPassword;
+    shell.password = "linux-pw";
+    CTelnetdPeer peer(shell);
+    peer.AddCommand("cat /proc/version", testutil::BigReplyText(2000), "forever");
+    if (!peer.Start())
+        GTEST_SKIP() << peer.Reason();
+    CEventSink sink;
+    CBoundedWorker worker(&sink, 4 * 1024 * 1024, 120000);
+    CConParams p;
+    p.m_host = wxS("127.0.0.1");
+    p.m_port = static_cast<uint16_t>(peer.Port());
+    p.m_password = wxS("linux-pw");
+    worker.PushCommand(CCommand(CMD_KERNEL_VERSION, 0));
+    worker.Start(p);
+    ASSERT_TRUE(sink.WaitFor(worker, [&] { return sink.exited; }, 60000));
+    EXPECT_EQ(sink.exitCode, RTE_SOCKET);
+    EXPECT_NE(sink.Find(CMD_CAPABILITIES), nullptr);
+    worker.Stop();
+    EXPECT_NE(worker.GetExitDetail().find("more than 4 MiB"), wxString::npos) << worker.GetExitDetail();
+    EXPECT_NE(worker.GetLastText().find("line 0000"), std::string::npos);
+}

@@ -27,6 +27,20 @@ void ConnectTo(CRTelnetSocket& s, CScriptedServer& server)
     ASSERT_TRUE(s.IsConnected());
 }
 
+// Reads until count bytes came or timeoutMs passes.
+std::string ReadCount(CRTelnetSocket& s, size_t count, int timeoutMs)
+{
+    std::string got;
+    char buf[4096];
+    for (const long long end = testutil::NowMs() + timeoutMs; got.size() < count && testutil::NowMs() < end;)
+        if (s.WaitReadable(100))
+        {
+            const int n = s.Recv(buf, sizeof buf);
+            got.append(buf, static_cast<size_t>(n > 0 ? n : 0));
+        }
+    return got;
+}
+
 std::string RecvOnce(CRTelnetSocket& s, size_t size = 4096)
 {
     std::string buf(size, '\0');
@@ -42,7 +56,7 @@ TEST(TelnetSocket, AnswersEachNegotiationAsTheTableSays)
         {WILL, 1, Iac(DO, 1)},    {WILL, 3, Iac(DO, 3)},     {WILL, 24, Iac(DONT, 24)},
         {DO, 24, Iac(WONT, 24)},  {DO, 31, Iac(WONT, 31)},   {DO, 1, Iac(WONT, 1)},
         {DO, 3, Iac(WILL, 3)},    {WILL, 255, ""},            {DO, 255, ""},
-        {WONT, 1, ""},            {DONT, 3, ""},              {SB, 24, ""},
+        {WONT, 1, ""},            {DONT, 3, ""},
     };
     for (const auto& c : cases)
     {
@@ -82,40 +96,80 @@ TEST(TelnetSocket, LineEndAfterNegotiationIsSkipped)
     EXPECT_EQ(server.Received(), Iac(WONT, 24));
 }
 
-TEST(TelnetSocket, ShortBlocksAndLateIacBytesAreData)
+TEST(TelnetSocket, CommandsAnywhereAndCutAtEveryPositionAreAnsweredAndTakenOut)
 {
-    const struct { std::string block; std::string data; std::string answer; } cases[] = {
-        // two bytes starting with IAC: too short for a triple
-        {std::string("\xff\xfb", 2), std::string("\xff\xfb", 2), ""},
-        // IAC later in the block is data
-        {"ab" + Iac(DO, 1), "ab" + Iac(DO, 1), ""},
-        // the scan stops when fewer than three bytes remain
-        {Iac(WILL, 1) + std::string("\xff\xfb", 2), std::string("\xff\xfb", 2), Iac(DO, 1)},
+    const std::string iacIac = std::string("\xff\xff", 2);
+    const struct { const char* what; std::string stream, data, answer; } cases[] = {
+        {"request after text", "ok" + Iac(DO, 1) + "more> ", "okmore> ", Iac(WONT, 1)},
+        {"offer after text", "ok" + Iac(WILL, 3) + "more> ", "okmore> ", Iac(DO, 3)},
+        {"data byte 255", "a" + iacIac + "b> ", "a\xff" "b> ", ""},
+        {"subnegotiation", "x" + Iac(SB, 24) + std::string("\x01\xff\xf0", 3) + "y> ", "xy> ", ""},
         // inetutils' CR NUL is data, NUL included
-        {std::string("a\r\0b", 4), std::string("a\r\0b", 4), ""},
+        {"CR NUL", std::string("a\r\0b> ", 6), std::string("a\r\0b> ", 6), ""},
     };
     for (const auto& c : cases)
     {
+        // The stream again and again, cut at one more byte each time.
+        SCOPED_TRACE(c.what);
         CScriptedServer server;
-        server.Send(c.block).ReadIdle(300);
+        std::string data, answers;
+        for (size_t cut = 1; cut < c.stream.size(); ++cut)
+        {
+            server.Send(c.stream.substr(0, cut)).Pause(30).Send(c.stream.substr(cut)).Pause(30);
+            data += c.data;
+            answers += c.answer;
+        }
+        server.ReadIdle(300);
         CRTelnetSocket s;
         ConnectTo(s, server);
-        EXPECT_EQ(RecvOnce(s), c.data);
-        testutil::SleepMs(100);
-        EXPECT_EQ(server.Received(), c.answer);
+        EXPECT_EQ(ReadCount(s, data.size(), 5000), data);
+        server.WaitReceived(answers.size(), 2000);
+        testutil::SleepMs(20);
+        EXPECT_EQ(server.Received(), answers);
     }
 }
 
-TEST(TelnetSocket, TriplesSplitAcrossReadsArriveAsData)
+TEST(TelnetSocket, LineEndAfterTheOpeningNegotiationIsSkippedWhereverTheBlocksAreCut)
 {
-    // Only whole triples at the start of a block are negotiation.
+    const std::string stream = Iac(WILL, 1) + Iac(SB, 24) + std::string("\x01\xff\xf0", 3) + kCrLf + "Login: ";
+    for (size_t cut = 1; cut < stream.size(); ++cut)
+    {
+        SCOPED_TRACE(testing::Message() << "cut at " << cut);
+        CScriptedServer server;
+        server.Send(stream.substr(0, cut)).Pause(30).Send(stream.substr(cut)).ReadIdle(300);
+        CRTelnetSocket s;
+        ConnectTo(s, server);
+        EXPECT_EQ(ReadCount(s, 7, 3000), "Login: ");
+        server.WaitReceived(3, 2000);
+        testutil::SleepMs(20);
+        EXPECT_EQ(server.Received(), Iac(DO, 1));
+    }
+}
+
+TEST(TelnetSocket, AReadReturnsTheDataBeforeACutCommandWithoutWaitingForItsEnd)
+{
     CScriptedServer server;
-    server.Send(std::string("\xff\xfb", 2)).Pause(150).Send(std::string("\x01", 1) + "login: ").ReadIdle(300);
+    server.Send("ok" + std::string("\xff\xfd", 2)).ExpectText("go").Send("\x01more> ").ReadIdle(300);
     CRTelnetSocket s;
     ConnectTo(s, server);
-    std::string got = ReadUntil(s, "login: ", 3000);
-    EXPECT_EQ(got, std::string("\xff\xfb\x01login: ", 10));
-    EXPECT_EQ(server.Received(), "");
+    EXPECT_EQ(RecvOnce(s), "ok");
+    SendText(s, "go");
+    EXPECT_EQ(ReadUntil(s, "> ", 3000), "more> ");
+    EXPECT_TRUE(server.WaitReceived(5, 2000));
+    EXPECT_EQ(server.Received(), "go" + Iac(WONT, 1));
+}
+
+TEST(TelnetSocket, AFloodOfCommandsWithoutDataEndsTheReceiveWithNothing)
+{
+    std::string nops;
+    for (int i = 0; i < 100000; ++i)
+        nops += std::string("\xff\xf1", 2);
+    CScriptedServer server;
+    server.Send(nops + "after> ").ReadIdle(300);
+    CRTelnetSocket s;
+    ConnectTo(s, server);
+    EXPECT_EQ(RecvOnce(s), "");
+    EXPECT_EQ(ReadUntil(s, "> ", 3000), "after> ");
 }
 
 TEST(TelnetSocket, OneByteBlocksAreReadWhole)

@@ -11,9 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
+#include <thread>
 
 using Login = CRouterShellOptions::Login;
 
@@ -338,6 +342,7 @@ TEST(TelnetLinkText, StripAnsiEscapes)
         {"router\x1b[1;31m# \x1b[m", "router# "},
         {"keep \x1b" "x lone escape", "keep \x1b" "x lone escape"},
         {"cut at end \x1b[12", "cut at end "},
+        {"lone escape at the end \x1b", "lone escape at the end \x1b"},
         {"", ""},
     };
     for (const auto& c : cases)
@@ -345,6 +350,62 @@ TEST(TelnetLinkText, StripAnsiEscapes)
         std::string b = c.in;
         int n = CTelnetLink::StripAnsiEscapes(&b[0], static_cast<int>(b.size()));
         EXPECT_EQ(b.substr(0, static_cast<size_t>(n)), c.out);
+    }
+}
+
+namespace
+{
+// A router on the scripted server: greets with its prompt and takes the two line ends
+// of a login without credentials; the steps that follow are the caller's.
+CScriptedServer& ScriptedLogin(CScriptedServer& server)
+{
+    return server.Send("router# ").ExpectText("\r\n\r\n").Send("\r\nrouter# ");
+}
+
+CConParams ScriptedParams(const CScriptedServer& server)
+{
+    CConParams p;
+    p.m_host = wxS("127.0.0.1");
+    p.m_port = static_cast<uint16_t>(server.Port());
+    p.m_loginPrompt.clear();
+    p.m_user.clear();
+    p.m_shell.clear();
+    return p;
+}
+
+std::string NumberedCommand(size_t n)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "c%03zu", n);
+    return name;
+}
+} // namespace
+
+TEST(TelnetLinkText, EscapesCutBetweenTwoReadsAreRemovedWhole)
+{
+    // A reply and its coloured prompt, cut at every byte: one command for each cut.
+    const std::string text = "x\x1b[1;32mgreen\x1b[0m y\x1b(B z\x1b";
+    const std::string stream = text + "\r\n\x1b[1;32mrouter\x1b[0m# ";
+    CScriptedServer server;
+    ScriptedLogin(server);
+    for (size_t cut = 1; cut < stream.size(); ++cut)
+    {
+        const std::string line = NumberedCommand(cut) + "\r\n";
+        server.ExpectText(line).Send(line + stream.substr(0, cut)).Pause(30).Send(stream.substr(cut));
+    }
+    server.ReadIdle(300);
+    ASSERT_TRUE(server.Start());
+    CTelnetLink link;
+    link.Connect(ScriptedParams(server));
+    for (size_t cut = 1; cut < stream.size(); ++cut)
+    {
+        EXPECT_EQ(link.Execute(NumberedCommand(cut), 1500), "xgreen y\x1b(B z\x1b") << "cut at " << cut;
+        const std::string t = link.GetTranscript();
+        EXPECT_EQ(t.find("\x1b["), std::string::npos) << "cut at " << cut;
+        // the blank after the prompt may come after the read ended
+        const std::string end = "z\x1b\r\nrouter#";
+        EXPECT_EQ(t.find(end, t.size() - end.size() - 1), t.size() - end.size() - (cut + 1 < stream.size()))
+            << "cut at " << cut;
     }
 }
 
@@ -466,4 +527,112 @@ TEST(TelnetLinkLogin, EchoedPasswordIsMaskedInTheTranscript)
         EXPECT_TRUE(link.IsConnected());
         EXPECT_EQ(link.GetTranscript().find(kPassword), std::string::npos) << link.GetTranscript();
     }
+}
+
+namespace
+{
+// A line of /proc/self/status in bytes ("VmRSS", "VmHWM"); 0 when missing.
+size_t StatusBytes(const std::string& key)
+{
+    const std::string status = testutil::ReadFile("/proc/self/status");
+    const size_t at = status.find("\n" + key + ":");
+    return at == std::string::npos ? 0 : std::strtoull(status.c_str() + at + key.size() + 2, nullptr, 10) * 1024;
+}
+
+// From here on VmHWM is the peak since now.
+void ResetPeakMemory()
+{
+    testutil::WriteFile("/proc/self/clear_refs", "5");
+}
+} // namespace
+
+TEST(TelnetLinkBounds, AReplyThatNeverEndsFailsAtItsSizeOrTimeBoundAndDropsTheLink)
+{
+    const size_t MiB = 1024 * 1024;
+    const struct
+    {
+        const char* what;
+        std::string reply, mode;
+        size_t maxBytes;
+        int maxMs;
+        const char* said;
+    } cases[] = {
+        {"size", testutil::BigReplyText(2000), "forever", 4 * MiB, CTelnetLink::kMaxReplyMs, "4 MiB"},
+        {"time", "still printing\n", "forever pause=50", CTelnetLink::kMaxReplyBytes, 2000, "2 s"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTelnetdPeer peer(Shell());
+        peer.AddCommand("flood", c.reply, c.mode);
+        if (!peer.Start())
+            GTEST_SKIP() << peer.Reason();
+        CTelnetLink link;
+        link.SetReplyLimits(c.maxBytes, c.maxMs);
+        link.Connect(TelnetParams(peer));
+
+        ResetPeakMemory();
+        const size_t before = StatusBytes("VmRSS");
+        // A reader without bounds would read for ever: then the peer is stopped.
+        std::atomic<bool> done{false};
+        std::thread guard([&] {
+            for (const long long end = testutil::NowMs() + 60000; !done; testutil::SleepMs(20))
+                if (StatusBytes("VmRSS") > before + 256 * MiB || testutil::NowMs() > end)
+                {
+                    peer.Stop();
+                    return;
+                }
+        });
+        int reason = 0;
+        wxString detail;
+        try
+        {
+            link.Execute(wxS("flood"), 1500);
+        }
+        catch (const CRTException& e)
+        {
+            reason = e.GetReason();
+            detail = e.GetDetail();
+        }
+        done = true;
+        guard.join();
+        EXPECT_EQ(reason, RTE_SOCKET);
+        EXPECT_NE(detail.find(c.said), wxString::npos) << detail;
+        EXPECT_LT(StatusBytes("VmHWM"), before + 48 * MiB);
+        EXPECT_FALSE(link.IsConnected());
+        EXPECT_EQ(ReasonOf([&] { link.Execute(wxS("echo x"), 1500); }), RTE_SOCKET);
+    }
+    // What the program itself allows: the 10 MB benchmark and slow routers pass.
+    EXPECT_GE(CTelnetLink::kMaxReplyBytes, 64 * MiB);
+    EXPECT_GE(CTelnetLink::kMaxReplyMs, 120000);
+}
+
+TEST(TelnetLinkBounds, OutputThatNeverPausesBeforeACommandFailsAtTheTimeBound)
+{
+    // After its first reply the router trickles on for 15 s, never 25 ms apart.
+    CScriptedServer server;
+    ScriptedLogin(server).ExpectText("first\r\n").Send("first\r\nok\r\nrouter# ").Pause(100).SendBytewise(
+        std::string(3000, '.'), 5);
+    ASSERT_TRUE(server.Start());
+    CTelnetLink link;
+    link.SetReplyLimits(CTelnetLink::kMaxReplyBytes, 1000);
+    link.Connect(ScriptedParams(server));
+    EXPECT_EQ(link.Execute(wxS("first"), 1500), "ok");
+    testutil::SleepMs(300);
+    wxString detail;
+    EXPECT_EQ(ReasonOf([&] {
+                  try
+                  {
+                      link.Execute(wxS("second"), 1500);
+                  }
+                  catch (const CRTException& e)
+                  {
+                      detail = e.GetDetail();
+                      throw;
+                  }
+              }),
+              RTE_SOCKET);
+    EXPECT_NE(detail.find("1 s"), wxString::npos) << detail;
+    EXPECT_FALSE(link.IsConnected());
+    EXPECT_EQ(server.Received().find("second"), std::string::npos);
 }

@@ -167,6 +167,25 @@ TEST_P(VigorProcessor, AnswersItsRequestsOnARealShell)
         EXPECT_FALSE(Serve(*p, code).handled) << code;
 }
 
+TEST_P(VigorProcessor, PagedInterfaceListIsReadToItsEndBeforeTheNextCommand)
+{
+    VigorRouter router(GetParam(), "vigor-iface-paged");
+    std::string why;
+    if (!router.Start(why))
+        GTEST_SKIP() << why;
+    CVigorShellCmdProcessor p(router.link);
+    const size_t unknown = Count(router.link.GetTranscript(), "Unknown command"); // the login's "sh"
+    Served mac = Serve(p, CMD_ROUTER_MAC);
+    EXPECT_TRUE(mac.handled);
+    EXPECT_EQ(mac.result.m_text, "02-1A-2B-3C-4D-5E");
+    EXPECT_EQ(mac.result.m_value, 1);
+    // The pager got its blank; the next command line reaches the shell, not the pager.
+    Served wan = Serve(p, CMD_WAN_IP);
+    EXPECT_EQ(wan.result.m_text, "203.0.113.45") << router.link.GetTranscript();
+    EXPECT_EQ(Count(router.Received(), "sys iface"), 1u);
+    EXPECT_EQ(Count(router.link.GetTranscript(), "Unknown command"), unknown) << router.link.GetTranscript();
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, VigorProcessor, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Ssh" : "Telnet"; });
 

@@ -11,6 +11,7 @@
 #include "session/commandresult.h"
 #include "session/linkevents.h"
 #include "session/linktorouter.h"
+#include "session/telnetlink.h"
 
 #include <gtest/gtest.h>
 
@@ -80,4 +81,27 @@ protected:
 
 private:
     CFakeLink* m_link;
+};
+
+// A real worker whose link gives up on a reply at the given bounds.
+class CBoundedWorker : public CLinkToRouter
+{
+public:
+    CBoundedWorker(wxEvtHandler* target, size_t maxReplyBytes, int maxReplyMs)
+        : CLinkToRouter(target), m_maxBytes(maxReplyBytes), m_maxMs(maxReplyMs)
+    {
+    }
+    ~CBoundedWorker() override { Stop(); }
+
+protected:
+    std::unique_ptr<ILink> CreateLink() override
+    {
+        auto link = std::make_unique<CTelnetLink>();
+        link->SetReplyLimits(m_maxBytes, m_maxMs);
+        return link;
+    }
+
+private:
+    size_t m_maxBytes;
+    int m_maxMs;
 };
