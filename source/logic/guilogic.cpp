@@ -251,6 +251,11 @@ void CGUILogic::DestroyLinkToRouter(int code)
     DebugTrace("CGUILogic::DestroyLinkToRouter() End()\n");
 }
 
+bool CGUILogic::IsCurrentLink(uint64_t serial) const
+{
+    return m_link != nullptr && m_link->GetSerial() == serial;
+}
+
 bool CGUILogic::IsConnected() const
 {
     return m_link != nullptr && m_responseCount != 0;

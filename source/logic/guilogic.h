@@ -64,6 +64,8 @@ public:
     void DestroyLinkToRouter(int code);
     bool IsConnected() const;
     bool HasLink() const { return m_link != nullptr; }
+    // True when the worker with this serial (ILinkWorker::GetSerial) is the current link.
+    bool IsCurrentLink(uint64_t serial) const;
     wxString GetRouterHost() const { return m_conParams.m_host; }
     const CConParams& GetConParams() const { return m_conParams; }
     std::string GetLastLinkText() const { return m_lastLinkText; }

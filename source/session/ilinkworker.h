@@ -3,6 +3,8 @@
 #include "core/conparams.h"
 #include "session/commandqueue.h"
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 // A router session worker as the monitoring logic sees it: requests and results go
@@ -19,4 +21,17 @@ public:
     virtual bool IsRunning() const = 0;
     // The session transcript, complete once the worker has ended.
     virtual std::string GetLastText() const = 0;
+
+    // A number no other worker of this process had; the worker's exit event carries it,
+    // so a late event of a replaced worker can be told apart from the current one's.
+    uint64_t GetSerial() const { return m_serial; }
+
+private:
+    static uint64_t NextSerial()
+    {
+        static std::atomic<uint64_t> last{0};
+        return ++last;
+    }
+
+    const uint64_t m_serial = NextSerial();
 };
