@@ -1,0 +1,84 @@
+#include "ui/guitest.h"
+
+#include "peers/testutil.h"
+
+#include <wx/app.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+namespace
+{
+bool g_hasDisplay = false;
+}
+
+namespace guitest
+{
+void SetHasDisplay(bool on)
+{
+    g_hasDisplay = on;
+}
+
+bool HasDisplay()
+{
+    return g_hasDisplay;
+}
+
+void ProcessEvents()
+{
+    if (!wxTheApp)
+        return;
+    // a few rounds: handling one event may queue the next
+    for (int i = 0; i < 3; ++i)
+    {
+        wxTheApp->ProcessPendingEvents();
+        if (g_hasDisplay)
+            wxYield();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+bool WaitFor(const std::function<bool()>& pred, int timeoutMs)
+{
+    for (long long end = testutil::NowMs() + timeoutMs;;)
+    {
+        ProcessEvents();
+        if (pred())
+            return true;
+        if (testutil::NowMs() >= end)
+            return false;
+        testutil::SleepMs(10);
+    }
+}
+
+bool ShowAndSettle(wxTopLevelWindow* window, int timeoutMs)
+{
+    window->Show();
+    window->Raise();
+    // until mapped, the position is the one asked for, not the one given
+    wxPoint last(-100000, -100000);
+    int same = 0;
+    for (long long end = testutil::NowMs() + timeoutMs; testutil::NowMs() < end;)
+    {
+        ProcessEvents();
+        const wxPoint now = window->GetScreenPosition();
+        same = (now == last) ? same + 1 : 0;
+        last = now;
+        if (same >= 5)
+        {
+            ProcessEvents();
+            return true;
+        }
+        testutil::SleepMs(20);
+    }
+    return false;
+}
+
+bool SaveScaledPng(const wxImage& image, int factor, const std::string& path)
+{
+    if (!image.IsOk() || factor < 1)
+        return false;
+    const wxImage big = image.Scale(image.GetWidth() * factor, image.GetHeight() * factor, wxIMAGE_QUALITY_NEAREST);
+    wxLogNull quiet;
+    return big.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+}
+} // namespace guitest
