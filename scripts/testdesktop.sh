@@ -8,7 +8,7 @@
 #
 # `start` prints only the shell lines to eval; the programs' own output goes to
 # $VELMORA_DESKTOP_LOG (default: /tmp/velmora-desktop-<display>.log).
-# Tests that move the mouse or type should hold the ctest RESOURCE_LOCK "x-display",
+# Tests that move the mouse or type should hold the ctest RESOURCE_LOCK "velmora_display",
 # so two of them never drive the same screen at once.
 set -euo pipefail
 
