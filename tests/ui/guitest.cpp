@@ -6,6 +6,9 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace
 {
 bool g_hasDisplay = false;
@@ -71,6 +74,30 @@ bool ShowAndSettle(wxTopLevelWindow* window, int timeoutMs)
         testutil::SleepMs(20);
     }
     return false;
+}
+
+wxImage GrabScreen(const wxRect& area)
+{
+    if (!g_hasDisplay || area.IsEmpty())
+        return wxImage();
+    ProcessEvents();
+    // a connection of its own: it sees what every client drew
+    static Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return wxImage();
+    XImage* shot = XGetImage(display, DefaultRootWindow(display), area.x, area.y, area.width, area.height,
+                             AllPlanes, ZPixmap);
+    if (!shot)
+        return wxImage();
+    wxImage image(area.width, area.height);
+    for (int y = 0; y < area.height; ++y)
+        for (int x = 0; x < area.width; ++x)
+        {
+            const unsigned long p = XGetPixel(shot, x, y);
+            image.SetRGB(x, y, (p & shot->red_mask) >> 16, (p & shot->green_mask) >> 8, p & shot->blue_mask);
+        }
+    XDestroyImage(shot);
+    return image;
 }
 
 bool SaveScaledPng(const wxImage& image, int factor, const std::string& path)

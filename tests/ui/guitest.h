@@ -27,6 +27,9 @@ bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 5000);
 // has placed it (its screen position unchanged over several rounds); false when it
 // never settled.
 bool ShowAndSettle(wxTopLevelWindow* window, int timeoutMs = 5000);
+// What the X server shows in a rectangle of the screen (any program's windows), read
+// after this program's events were dispatched; an invalid image without a display.
+wxImage GrabScreen(const wxRect& area);
 // Writes the image scaled by an integer factor (nearest neighbour) as PNG.
 bool SaveScaledPng(const wxImage& image, int factor, const std::string& path);
 } // namespace guitest
