@@ -28,15 +28,17 @@ bool HasDisplay()
 
 void ProcessEvents()
 {
-    if (!wxTheApp)
+    // without a display the application object is a console one: not a wxApp
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    if (!app)
         return;
     // a few rounds: handling one event may queue the next
     for (int i = 0; i < 3; ++i)
     {
-        wxTheApp->ProcessPendingEvents();
+        app->ProcessPendingEvents();
         if (g_hasDisplay)
             wxYield();
-        wxTheApp->ProcessIdle();
+        app->ProcessIdle();
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // The window tests' environment: one wxApp per test program, started on the X display
-// named by $DISPLAY. Without a display wxWidgets is set up without GUI, so tests that
-// need no window (HTML text, images) still run, and those that do skip.
+// named by $DISPLAY. Without a display wxWidgets is set up without GUI (the application
+// object is then a console one: use wxAppConsole::GetInstance, not wxTheApp), so tests
+// that need no window (HTML text, images) still run, and those that do skip.
 
 #include <gtest/gtest.h>
 

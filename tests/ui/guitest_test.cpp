@@ -11,7 +11,9 @@
 
 TEST(GuiHarnessTest, WxStartedWithOrWithoutDisplay)
 {
-    ASSERT_NE(wxTheApp, nullptr);
+    // wxTheApp is a wxApp only with a display
+    ASSERT_NE(wxAppConsole::GetInstance(), nullptr);
+    EXPECT_EQ(wxAppConsole::GetInstance()->IsGUI(), guitest::HasDisplay());
     EXPECT_TRUE(wxImage::FindHandler(wxBITMAP_TYPE_PNG) != nullptr);
 }
 

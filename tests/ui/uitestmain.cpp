@@ -48,6 +48,8 @@ bool StartGui(int& argc, char** argv)
     if (!display || !*display)
         return false;
     setenv("GDK_BACKEND", "x11", 1);
+    // no accessibility bus: nothing to talk to on a test display
+    setenv("NO_AT_BRIDGE", "1", 0);
     wxApp::SetInstance(new CUiTestApp);
     if (!wxEntryStart(argc, argv))
     {
