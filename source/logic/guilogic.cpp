@@ -524,7 +524,13 @@ void CGUILogic::ProcessResults()
 {
     if (!m_link || m_inPass)
         return;
-    m_inPass = true;
+    // Cleared also when an observer throws, so the next pass runs.
+    struct PassFlag
+    {
+        explicit PassFlag(bool& flag) : m_flag(flag) { m_flag = true; }
+        ~PassFlag() { m_flag = false; }
+        bool& m_flag;
+    } inPass(m_inPass);
     const int64_t now = Now();
     bool queueEmptySeen = false;
     CCommandResult result;
@@ -555,7 +561,6 @@ void CGUILogic::ProcessResults()
     UpdateStatusBarLevels();
     if (queueEmptySeen)
         RunScheduler(false);
-    m_inPass = false;
 }
 
 void CGUILogic::DeliverToTasks(const CCommandResult& result, int64_t now)

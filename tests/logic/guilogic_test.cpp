@@ -184,6 +184,29 @@ TEST_F(LogicTest, FirstResultEstablishesTheConnection)
     EXPECT_EQ(logic.GetLiveLinks(), 1);
 }
 
+TEST_F(LogicTest, APassThatThrowsLeavesTheNextPassWorking)
+{
+    // An observer that fails once: the failure passes on, the pass after it runs.
+    struct CThrowingBind : public CRecordingBind
+    {
+        void OnResult(const CCommandResult& r) override
+        {
+            CRecordingBind::OnResult(r);
+            if (results.size() == 1)
+                throw std::runtime_error("observer failed");
+        }
+    } bind;
+    logic.AddTask(CPollingTask(CMD_CONN_LIST, CMD_CONN_LIST, &bind, 30));
+    Connected();
+    Worker().Result(CMD_CONN_LIST, 0, "<conlist/>");
+    Worker().Result(CMD_CONN_LIST, 0, "<conlist/>");
+    EXPECT_THROW(Pass(), std::runtime_error);
+    EXPECT_EQ(bind.results.size(), 1u);
+    Pass();
+    EXPECT_EQ(bind.results.size(), 2u) << "the result left in the queue is delivered";
+    logic.Stop(); // while the observer lives
+}
+
 TEST_F(LogicTest, OnlyAnswersWithMoreThanTenCharactersOrAValueCountForTheTimeout)
 {
     struct Case
