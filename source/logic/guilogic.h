@@ -73,7 +73,11 @@ public:
     wxString GetLocalAddress();
     void CloseProgressDlg();
     void DeleteTrayIcon();
+    // The notification-area icon; null when there is none (deleted, or no notification area).
+    ITrayLevelDisplay* GetTrayIcon() const { return m_trayIcon.get(); }
+    bool HasTrayIcon() const { return m_trayIcon != nullptr; }
     void ShowLogViewer();
+    bool HasLogViewer() const { return m_appLog.GetView() != nullptr; }
     void SetAutoConnect(bool on) { m_autoConnect = on; }
     bool GetAutoConnect() const { return m_autoConnect; }
     void SetBaseInterval(int64_t seconds) { m_baseInterval = seconds; }
