@@ -26,7 +26,8 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DVELMORA_SANITIZE="$sanitize" -DVELMORA_TESTS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 # The GUI tests run on a throwaway X desktop, started for the whole run.
-eval "$("$top/scripts/testdesktop.sh" start)"
+desktop=$("$top/scripts/testdesktop.sh" start)   # a failed start ends the run
+eval "$desktop"
 trap '"$top/scripts/testdesktop.sh" stop' EXIT
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@"
