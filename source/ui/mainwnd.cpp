@@ -16,6 +16,7 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/icon.h>
+#include <wx/iconbndl.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -146,15 +147,19 @@ void CMainWnd::SetWindowIcon()
         return;
     wxLogNull quiet;
     const wxString dir = m_app->GetImagesDir();
-    wxImage image;
     const wxString ico = dir + wxS("app_icon.ico"), png = dir + wxS("app_icon.png");
-    if ((wxFileName::FileExists(ico) && image.LoadFile(ico, wxBITMAP_TYPE_ICO)) ||
-        (wxFileName::FileExists(png) && image.LoadFile(png, wxBITMAP_TYPE_PNG)))
+    // Every size the icon file holds, so the desktop and the About box pick theirs.
+    wxIconBundle icons;
+    if (wxFileName::FileExists(ico))
+        icons = wxIconBundle(ico, wxBITMAP_TYPE_ICO);
+    if (icons.IsEmpty() && wxFileName::FileExists(png))
     {
         wxIcon icon;
-        icon.CopyFromBitmap(wxBitmap(image));
-        SetIcon(icon);
+        if (icon.LoadFile(png, wxBITMAP_TYPE_PNG))
+            icons.AddIcon(icon);
     }
+    if (!icons.IsEmpty())
+        SetIcons(icons);
 }
 
 void CMainWnd::BuildToolBar()
@@ -194,14 +199,39 @@ int CMainWnd::GetStatusFieldCount() const
 void CMainWnd::SetStatusFields(const std::vector<int>& widths)
 {
     if (wxStatusBar* bar = GetStatusBar())
+    {
         bar->SetFieldsCount(static_cast<int>(widths.size()), widths.empty() ? nullptr : widths.data());
+        m_statusTexts.resize(widths.size());
+    }
 }
 
 void CMainWnd::SetStatusText(int field, const wxString& text)
 {
-    if (wxStatusBar* bar = GetStatusBar())
-        if (field >= 0 && field < bar->GetFieldsCount())
-            bar->SetStatusText(text, field);
+    wxStatusBar* bar = GetStatusBar();
+    if (!bar || field < 0 || field >= bar->GetFieldsCount())
+        return;
+    // The bar repaints at once for every text it is given, and the logic writes every
+    // field twice after each result pass: the texts are kept and written once, when
+    // they differ from what the bar shows.
+    if (m_statusTexts.size() < static_cast<size_t>(bar->GetFieldsCount()))
+        m_statusTexts.resize(static_cast<size_t>(bar->GetFieldsCount()));
+    m_statusTexts[static_cast<size_t>(field)] = text;
+    if (!m_statusPending)
+    {
+        m_statusPending = true;
+        CallAfter(&CMainWnd::ApplyStatusTexts);
+    }
+}
+
+void CMainWnd::ApplyStatusTexts()
+{
+    m_statusPending = false;
+    wxStatusBar* bar = GetStatusBar();
+    if (!bar)
+        return;
+    for (int i = 0; i < bar->GetFieldsCount() && static_cast<size_t>(i) < m_statusTexts.size(); ++i)
+        if (bar->GetStatusText(i) != m_statusTexts[static_cast<size_t>(i)])
+            bar->SetStatusText(m_statusTexts[static_cast<size_t>(i)], i);
 }
 
 void CMainWnd::ShowProgress(const wxString&)
@@ -254,6 +284,8 @@ void CMainWnd::OnAbout(wxCommandEvent&)
     info.SetVersion(wxString::FromAscii(kVersion));
     info.SetCopyright(wxS("(C) 2026 Velmora developers"));
     info.SetWebSite(weblinks::MakerSite());
+    if (!GetIcons().IsEmpty())
+        info.SetIcon(GetIcons().GetIcon(wxSize(48, 48), wxIconBundle::FALLBACK_NEAREST_LARGER));
     m_dialogs.about(info);
 }
 

@@ -128,6 +128,7 @@ private:
     void SetWindowIcon();
     void BuildToolBar();
     void ShowHelpPane();
+    void ApplyStatusTexts();
 
     // Pages (the creators return null while a page has no class).
     void CreateStartTabs();
@@ -224,6 +225,9 @@ private:
     bool m_restartRequested = false;
     PageFactory m_pageFactory;
     Dialogs m_dialogs;
+    // The status texts the logic gave, written to the bar after the pass.
+    std::vector<wxString> m_statusTexts;
+    bool m_statusPending = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -196,7 +196,7 @@ TEST_F(CMainWndTest, MenusToolbarStatusBarNotebookAndHelpPanelAreBuiltAsDescribe
     EXPECT_EQ(status->GetFieldsCount(), 4);
     EXPECT_EQ(status->GetName(), "status_line");
     EXPECT_EQ(frame->GetName(), "frame");
-    EXPECT_FALSE(frame->GetIcons().IsEmpty());
+    EXPECT_GE(frame->GetIcons().GetIconCount(), 2u) << "every size of the icon file";
 
     wxAuiNotebook* book = frame->GetNotebook();
     ASSERT_TRUE(book);
@@ -392,6 +392,7 @@ TEST_F(CMainWndTest, EveryCommandReachesItsHandler)
              ASSERT_EQ(about.size(), 1u);
              EXPECT_EQ(about[0].GetName(), "Velmora");
              EXPECT_EQ(about[0].GetVersion(), "1.2.50");
+             EXPECT_EQ(about[0].GetIcon().GetWidth(), 48);
          }},
         {ID_CONNECTION_WIZARD, false, [&] { wizardAnswer = &wizardParams; },
          [&] {

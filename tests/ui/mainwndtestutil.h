@@ -245,8 +245,10 @@ protected:
         return false;
     }
     std::string Title() const { return frame->GetTitle().ToStdString(); }
+    // The bar's text, once the window has written the pass's texts.
     std::string StatusField(int i) const
     {
+        wxTheApp->ProcessPendingEvents();
         wxStatusBar* bar = frame->GetStatusBar();
         return bar && i < bar->GetFieldsCount() ? bar->GetStatusText(i).ToStdString() : std::string();
     }
