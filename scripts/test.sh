@@ -25,5 +25,9 @@ build="$top/build/$variant"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DVELMORA_SANITIZE="$sanitize" -DVELMORA_TESTS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
+# The GUI tests run on a throwaway X desktop, started for the whole run.
+desktop=$("$top/scripts/testdesktop.sh" start)   # a failed start ends the run
+eval "$desktop"
+trap '"$top/scripts/testdesktop.sh" stop' EXIT
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@"

@@ -32,6 +32,7 @@ public:
     void SetSettings(const CPropertyStorage* settings) { m_settings = settings; }
     // The open viewer, told of every new entry; null when none is open.
     void SetView(IAppLogView* view) { m_view = view; }
+    IAppLogView* GetView() const { return m_view; }
 
     // Stamps the entry with the time and adds it, unless an entry with the same text is
     // at most `window` seconds old (window 0: always added). The oldest entry gives way

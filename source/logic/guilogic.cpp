@@ -302,6 +302,11 @@ void CGUILogic::DestroyLinkToRouter(int code)
     DebugTrace("CGUILogic::DestroyLinkToRouter() End()\n");
 }
 
+bool CGUILogic::IsCurrentLink(uint64_t serial) const
+{
+    return m_link != nullptr && m_link->GetSerial() == serial;
+}
+
 bool CGUILogic::IsConnected() const
 {
     return m_link != nullptr && m_responseCount != 0;
@@ -576,7 +581,13 @@ void CGUILogic::ProcessResults()
 {
     if (!m_link || m_inPass)
         return;
-    m_inPass = true;
+    // Cleared also when an observer throws, so the next pass runs.
+    struct PassFlag
+    {
+        explicit PassFlag(bool& flag) : m_flag(flag) { m_flag = true; }
+        ~PassFlag() { m_flag = false; }
+        bool& m_flag;
+    } inPass(m_inPass);
     const int64_t now = Now();
     bool queueEmptySeen = false;
     CCommandResult result;
@@ -588,7 +599,6 @@ void CGUILogic::ProcessResults()
     });
     if (queueEmptySeen)
         RunStep(wxTRANSLATE("Polling scheduler"), [this] { RunScheduler(false); });
-    m_inPass = false;
 }
 
 // One result of the pass; queueEmptySeen stays set for the rest of the pass.

@@ -65,6 +65,8 @@ public:
     void DestroyLinkToRouter(int code);
     bool IsConnected() const;
     bool HasLink() const { return m_link != nullptr; }
+    // True when the worker with this serial (ILinkWorker::GetSerial) is the current link.
+    bool IsCurrentLink(uint64_t serial) const;
     wxString GetRouterHost() const { return m_conParams.m_host; }
     const CConParams& GetConParams() const { return m_conParams; }
     std::string GetLastLinkText() const { return m_lastLinkText; }
@@ -74,7 +76,11 @@ public:
     wxString GetLocalAddress();
     void CloseProgressDlg();
     void DeleteTrayIcon();
+    // The notification-area icon; null when there is none (deleted, or no notification area).
+    ITrayLevelDisplay* GetTrayIcon() const { return m_trayIcon.get(); }
+    bool HasTrayIcon() const { return m_trayIcon != nullptr; }
     void ShowLogViewer();
+    bool HasLogViewer() const { return m_appLog.GetView() != nullptr; }
     void SetAutoConnect(bool on) { m_autoConnect = on; }
     bool GetAutoConnect() const { return m_autoConnect; }
     void SetBaseInterval(int64_t seconds) { m_baseInterval = seconds; }

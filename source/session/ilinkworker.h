@@ -5,6 +5,8 @@
 
 #include <wx/string.h>
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 // A router session worker as the monitoring logic sees it: requests and results go
@@ -23,4 +25,17 @@ public:
     virtual std::string GetLastText() const = 0;
     // Why the session ended, when its exit code alone does not tell it; empty otherwise.
     virtual wxString GetExitDetail() const { return wxString(); }
+
+    // A number no other worker of this process had; the worker's exit event carries it,
+    // so a late event of a replaced worker can be told apart from the current one's.
+    uint64_t GetSerial() const { return m_serial; }
+
+private:
+    static uint64_t NextSerial()
+    {
+        static std::atomic<uint64_t> last{0};
+        return ++last;
+    }
+
+    const uint64_t m_serial = NextSerial();
 };

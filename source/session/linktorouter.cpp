@@ -114,6 +114,7 @@ wxThread::ExitCode CLinkToRouter::Entry()
     {
         wxThreadEvent event(wxEVT_LINK_THREAD_EXIT, code);
         event.SetInt(code);
+        event.SetExtraLong(static_cast<long>(GetSerial()));
         wxPostEvent(m_target, event);
     }
     wxMilliSleep(10);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <wx/event.h>
 #include <wx/html/htmlwin.h>
 
 #include <functional>
+#include <vector>
 
 class IHelpPanelHost;
 
@@ -14,6 +16,11 @@ public:
     enum { ID_HELP_HTML = 7886 };
     // Opens an address with the desktop's handler; returns false when nothing could.
     using Opener = std::function<bool(const wxString& address)>;
+    // Starts a program from an argument list (no shell); returns false when it could not.
+    using Starter = std::function<bool(const std::vector<wxString>& argv)>;
+
+    // The address the "ml" link writes to.
+    static const char kSupportAddress[];
 
     CHelpPanel(wxWindow* parent, IHelpPanelHost* host);
 
@@ -23,13 +30,18 @@ public:
     const wxString& GetShownPage() const { return m_shownPage; }
     // Tests put in their own opener; the default uses the desktop's handler.
     void SetOpener(Opener opener) { m_opener = std::move(opener); }
+    // Tests put in their own starter; the default runs the program found in PATH.
+    void SetStarter(Starter starter) { m_starter = std::move(starter); }
 
-    // The HTML of a topic's help (empty body: empty text) and of an exit code's page.
+    // The page bodies (without the html and body frame) of a topic's help, empty for a
+    // topic without help, and of an exit code's troubleshooting page.
     static wxString BuildPageHelp(int topic, const wxString& localAddress);
     static wxString BuildConnectionProblemHelp(int code);
     static wxString MakeListItem(const wxString& text);
 
-    // Acts on a link target ("ml", "cw", "router", "telnet", "o_nat", "o_rt").
+    // Acts on a link target ("ml", "cw", "router", "telnet", "o_nat", "o_rt"). The router
+    // and telnet links do nothing for a host that is not a plain name or address; the
+    // telnet link starts "x-terminal-emulator -e telnet HOST" when no handler opens it.
     void FollowLink(const wxString& target);
 
 private:
@@ -38,6 +50,7 @@ private:
 
     IHelpPanelHost* m_host;
     Opener m_opener;
+    Starter m_starter;
     wxString m_shownPage;
 
     wxDECLARE_EVENT_TABLE();

@@ -25,6 +25,10 @@ public:
     // transparent columns carry alpha 0.
     static wxImage RenderLevelImage(unsigned maximum, unsigned value, unsigned warning, unsigned alarm);
 
+    // The icon and tooltip last installed; an empty icon before the first ShowLevel.
+    const wxIcon& GetShownIcon() const { return m_icon; }
+    const wxString& GetShownTooltip() const { return m_tooltip; }
+
 protected:
     wxMenu* CreatePopupMenu() override;
 
@@ -36,6 +40,7 @@ private:
 
     ITrayHost* m_host;
     wxIcon m_icon;
+    wxString m_tooltip;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -111,6 +111,26 @@ TEST_F(Tick, ThreadExitOfAnAbandonedWorkerDestroysTheCurrentLinkAndTheNextTickRe
     EXPECT_EQ(created, 3);
 }
 
+TEST_F(Tick, OnlyTheCurrentWorkerIsTheCurrentLink)
+{
+    EXPECT_FALSE(logic.IsCurrentLink(0));
+    Connect();
+    const uint64_t first = Worker().GetSerial();
+    EXPECT_TRUE(logic.IsCurrentLink(first));
+    Ticks(62); // abandoned and replaced
+    ASSERT_EQ(created, 2);
+    const uint64_t second = Worker().GetSerial();
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(logic.IsCurrentLink(first));
+    EXPECT_TRUE(logic.IsCurrentLink(second));
+    Connect(); // replaced by a new connection
+    EXPECT_FALSE(logic.IsCurrentLink(second));
+    const uint64_t third = Worker().GetSerial();
+    EXPECT_TRUE(logic.IsCurrentLink(third));
+    logic.DestroyLinkToRouter(0);
+    EXPECT_FALSE(logic.IsCurrentLink(third));
+}
+
 TEST_F(Tick, StopTwiceAndStopWithNothingAreHarmless)
 {
     logic.Stop();

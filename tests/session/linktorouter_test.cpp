@@ -75,6 +75,10 @@ TEST(LinkWorker, StopIsNoticedBetweenPasses)
     ASSERT_TRUE(sink.WaitFor(worker, [&] { return sink.exited; }, 1000));
     EXPECT_EQ(sink.exitCode, 0);
     EXPECT_EQ(worker.GetLastText(), "router# ");
+    // the exit event names its worker, and no two workers share a serial
+    EXPECT_EQ(sink.exitSerial, worker.GetSerial());
+    CFakeWorker other(&sink, new CFakeLink);
+    EXPECT_NE(other.GetSerial(), worker.GetSerial());
 }
 
 TEST(LinkWorker, ExitCodes)

@@ -30,6 +30,7 @@ public:
         Bind(wxEVT_LINK_RESULT, [this](wxThreadEvent& e) { events.push_back(e.GetId()); });
         Bind(wxEVT_LINK_THREAD_EXIT, [this](wxThreadEvent& e) {
             exitCode = e.GetInt();
+            exitSerial = static_cast<uint64_t>(e.GetExtraLong());
             exited = true;
         });
     }
@@ -67,6 +68,7 @@ public:
     std::vector<CCommandResult> results;
     bool exited = false;
     int exitCode = -1;
+    uint64_t exitSerial = 0;
 };
 
 // A worker whose session runs over a fake link (the worker owns it).

@@ -1,0 +1,448 @@
+// The main window's pages: which exist, where they stand, their polling tasks, and the
+// commands that act on the current page.
+#include "ui/mainwnd.h"
+
+#include "core/property.h"
+#include "core/rtexception.h"
+#include "logic/applogentry.h"
+#include "logic/iguibind.h"
+#include "session/commandcode.h"
+#include "session/routercaps.h"
+#include "ui/helppanel.h"
+#include "ui/iguisupport.h"
+#include "ui/iloggable.h"
+#include "ui/itabedpageui.h"
+#include "ui/mainmenus.h"
+#include "ui/mainwndids.h"
+
+#include <wx/file.h>
+#include <wx/menu.h>
+
+#include <algorithm>
+
+namespace
+{
+// Notebook positions the page-change handler knows.
+const size_t kConnectionsPosition = 1;
+const size_t kIPSettingsPosition = 5;
+const int64_t kConnectionListPeriod = 30;
+} // namespace
+
+wxWindow* CMainWnd::MakePage(PageKind kind)
+{
+    // No page has a class of its own yet; a factory (tests) may give one.
+    return m_pageFactory ? m_pageFactory(kind, m_notebook) : nullptr;
+}
+
+void CMainWnd::AddPageTask(wxWindow* page, int code, bool enabled, bool oneShot, int64_t period)
+{
+    IGUIBind* bind = dynamic_cast<IGUIBind*>(page);
+    CPollingTask task;
+    task.m_enabled = enabled;
+    task.m_oneShot = oneShot;
+    task.m_requestCode = code;
+    task.m_levelCode = code;
+    task.m_period = period;
+    task.m_observer = bind;
+    task.m_maximum = 1;
+    if (bind)
+        bind->OnMaximum(1);
+    m_logic.AddTask(task);
+}
+
+wxWindow* CMainWnd::CreatePerfomanceTab()
+{
+    wxWindow* page = MakePage(PAGE_PERFOMANCE);
+    if (page)
+        AddPageTask(page, CMD_RESOURCE_STATE, false, false, 0);
+    return page;
+}
+
+wxWindow* CMainWnd::CreateConnectionsTab()
+{
+    wxWindow* page = MakePage(PAGE_CONNECTIONS);
+    if (page)
+        AddPageTask(page, CMD_CONN_LIST, true, false, kConnectionListPeriod);
+    return page;
+}
+
+wxWindow* CMainWnd::CreateSysLogTab()
+{
+    wxWindow* page = MakePage(PAGE_SYSLOG);
+    if (page)
+        AddPageTask(page, CMD_SYSLOG_MESSAGE, false, false, 0);
+    return page;
+}
+
+wxWindow* CMainWnd::CreateStatTab()
+{
+    wxWindow* page = MakePage(PAGE_STAT);
+    if (page)
+    {
+        AddPageTask(page, CMD_IF_STATS, true, false, 0);
+        AddPageTask(page, CMD_RUN_COMMAND, true, false, 60);
+    }
+    return page;
+}
+
+wxWindow* CMainWnd::CreateUsersTab()
+{
+    wxWindow* page = MakePage(PAGE_USERS);
+    if (page)
+    {
+        AddPageTask(page, CMD_ARP_TABLE, true, false, 0);
+        AddPageTask(page, CMD_MAC_FILTER_STATE, true, false, 0);
+    }
+    return page;
+}
+
+wxWindow* CMainWnd::CreateIPSettingsTab()
+{
+    wxWindow* page = MakePage(PAGE_IP_SETTINGS);
+    if (page)
+        AddPageTask(page, CMD_IFCONFIG, true, true, 0);
+    return page;
+}
+
+wxWindow* CMainWnd::CreatePortForwardTab()
+{
+    wxWindow* page = MakePage(PAGE_PORT_FORWARD);
+    if (page)
+        AddPageTask(page, CMD_PORT_FORWARD_STATE, false, true, 0);
+    return page;
+}
+
+wxWindow* CMainWnd::CreateADSLTab()
+{
+    wxWindow* page = MakePage(PAGE_ADSL);
+    if (page)
+        AddPageTask(page, CMD_ADSL_STATS, true, false, 0);
+    return page;
+}
+
+wxWindow* CMainWnd::CreateWirelessTab()
+{
+    wxWindow* page = MakePage(PAGE_WIRELESS);
+    if (page)
+        AddPageTask(page, CMD_WIRELESS_STATUS, false, false, 0);
+    return page;
+}
+
+wxWindow* CMainWnd::CreatePingTab()
+{
+    return MakePage(PAGE_PING);
+}
+
+wxWindow* CMainWnd::GetPage(PageKind kind) const
+{
+    switch (kind)
+    {
+    case PAGE_PERFOMANCE: return m_perfomanceTab;
+    case PAGE_CONNECTIONS: return m_connectionsTab;
+    case PAGE_STAT: return m_statTab;
+    case PAGE_USERS: return m_usersTab;
+    case PAGE_PORT_FORWARD: return m_portForwardTab;
+    case PAGE_IP_SETTINGS: return m_ipSettingsTab;
+    case PAGE_ADSL: return m_adslTab;
+    case PAGE_WIRELESS: return m_wirelessTab;
+    case PAGE_SYSLOG: return m_sysLogTab;
+    case PAGE_PING: return m_pingTab;
+    }
+    return nullptr;
+}
+
+void CMainWnd::CreateStartTabs()
+{
+    if (!m_notebook)
+        return;
+    if ((m_sysLogTab = CreateSysLogTab()))
+        m_notebook->AddPage(m_sysLogTab, _("SysLog"), true);
+    if ((m_pingTab = CreatePingTab()))
+        m_notebook->AddPage(m_pingTab, _("Ping"), true);
+}
+
+void CMainWnd::CreateCapabilityTabs()
+{
+    if (!m_notebook)
+        return;
+    const CRouterCaps& caps = g_routerCaps;
+    auto insert = [this](wxWindow* page, size_t position, const wxString& caption, bool select) {
+        m_notebook->InsertPage(std::min(position, m_notebook->GetPageCount()), page, caption, select);
+    };
+    const bool levels = caps.nat_usage || caps.mem_usage || caps.rt_usage || caps.cpu_usage;
+    if (!m_perfomanceTab && levels)
+    {
+        if ((m_perfomanceTab = CreatePerfomanceTab()))
+            insert(m_perfomanceTab, 0, _("Perfomance"), true);
+        else
+            AddLevelTasks();
+    }
+    if (!m_connectionsTab && caps.con_list && (m_connectionsTab = CreateConnectionsTab()))
+        insert(m_connectionsTab, 1, _("Connections"), false);
+    if (!m_statTab && caps.bandwidth && (m_statTab = CreateStatTab()))
+        insert(m_statTab, 2, _("Bandwidth"), false);
+    if (!m_usersTab && caps.mac_filter && (m_usersTab = CreateUsersTab()))
+        insert(m_usersTab, 3, _("Access"), false);
+    if (!m_portForwardTab && caps.port_forward && (m_portForwardTab = CreatePortForwardTab()))
+        insert(m_portForwardTab, 4, _("Port Forwarding"), false);
+    if (!m_ipSettingsTab && (m_ipSettingsTab = CreateIPSettingsTab()))
+        insert(m_ipSettingsTab, 5, _("IP Settings"), false);
+    if (!m_adslTab && caps.ADSL && (m_adslTab = CreateADSLTab()))
+        insert(m_adslTab, 6, _("ADSL"), false);
+    if (!m_wirelessTab && caps.wireless && (m_wirelessTab = CreateWirelessTab()))
+        m_notebook->AddPage(m_wirelessTab, _("Wireless"), false);
+}
+
+void CMainWnd::AddLevelTasks()
+{
+    // Without the level page the window registers the router's level tasks itself, so
+    // that the status bar and the notification-area icon show the levels.
+    if (m_levelTasksAdded)
+        return;
+    m_levelTasksAdded = true;
+    const CRouterCaps& caps = g_routerCaps;
+    const struct
+    {
+        bool supported;
+        int request, level, property;
+    } levels[] = {
+        {caps.nat_usage, CMD_NAT_MAX, CMD_NAT_USED, PROP_NAT},
+        {caps.mem_usage, CMD_MEM_TOTAL, CMD_MEM_USED, PROP_MEMORY},
+        {caps.rt_usage, CMD_ROUTE_MAX, CMD_ROUTE_USED, PROP_ROUTING},
+        {caps.cpu_usage, CMD_CPU_USAGE, CMD_CPU_USAGE, PROP_CPU},
+    };
+    for (const auto& l : levels)
+        if (l.supported)
+            m_logic.AddTask(CPollingTask(l.request, l.level, nullptr, 0, l.property, &m_storage));
+}
+
+void CMainWnd::RemoveWirelessTab()
+{
+    if (!m_notebook)
+        return;
+    CPollingTask task;
+    if (!m_logic.FindTaskByCode(CMD_WIRELESS_STATUS, task) || !task.m_observer)
+        return;
+    for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
+    {
+        wxWindow* page = m_notebook->GetPage(i);
+        if (dynamic_cast<IGUIBind*>(page) == task.m_observer)
+        {
+            page->Hide();
+            m_notebook->RemovePage(i);
+            return;
+        }
+    }
+}
+
+wxWindow* CMainWnd::CurrentPage() const
+{
+    if (!m_notebook)
+        return nullptr;
+    const int selection = m_notebook->GetSelection();
+    return selection == wxNOT_FOUND ? nullptr : m_notebook->GetPage(static_cast<size_t>(selection));
+}
+
+void CMainWnd::OnPageChanged(wxAuiNotebookEvent& event)
+{
+    const int selection = event.GetSelection();
+    if (!m_notebook || selection == wxNOT_FOUND || static_cast<size_t>(selection) >= m_notebook->GetPageCount())
+        return;
+    ITabedPageUI* ui = dynamic_cast<ITabedPageUI*>(m_notebook->GetPage(static_cast<size_t>(selection)));
+    if (!ui)
+        return;
+    const int topic = ui->GetHelpTopic();
+    if (static_cast<size_t>(selection) == kConnectionsPosition)
+    {
+        m_logic.SetConnectionListPeriod(0);
+        m_logic.RefreshNow();
+    }
+    else
+        m_logic.SetConnectionListPeriod(kConnectionListPeriod);
+    if (static_cast<size_t>(selection) == kIPSettingsPosition)
+        m_logic.EnableTask(CMD_IFCONFIG, true);
+    if (m_helpPanel)
+        m_helpPanel->ShowPageHelp(topic);
+}
+
+void CMainWnd::UpdateHelpPanel()
+{
+    if (!m_helpPanel || !m_notebook)
+        return;
+    if (ITabedPageUI* ui = dynamic_cast<ITabedPageUI*>(CurrentPage()))
+        m_helpPanel->ShowPageHelp(ui->GetHelpTopic());
+}
+
+void CMainWnd::ReportPagesStatus()
+{
+    if (!m_notebook)
+        return;
+    for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
+    {
+        try
+        {
+            ILoggable* loggable = dynamic_cast<ILoggable*>(m_notebook->GetPage(i));
+            if (!loggable)
+                continue;
+            const wxString text = loggable->GetStatusReport();
+            if (text.empty())
+                continue;
+            CAppLogEntry entry(text);
+            entry.m_status = true;
+            m_logic.AddAppLogEntry(entry, 0);
+        }
+        catch (...)
+        {
+        }
+    }
+}
+
+void CMainWnd::ShowStatusPopupMenu(const wxPoint& screenPos, wxWindow* panel)
+{
+    m_levelKind = 0;
+    const wxPoint position = ScreenToClient(screenPos);
+    CPollingTask task;
+    if (!m_logic.FindTaskByObserver(dynamic_cast<IGUIBind*>(panel), task))
+        return;
+    m_levelKind = task.m_propertyId;
+    wxMenu menu;
+    menu.Append(wxID_REFRESH, _("Refresh"), _("Refresh Now"));
+    menu.Append(ID_CONFIGURE, _("Configure"), _("Configure"));
+    PopupMenu(&menu, position);
+}
+
+void CMainWnd::OnConfigure(wxCommandEvent&)
+{
+    ShowOptions(m_levelKind);
+}
+
+// ---- Save, Clear, Advanced, Show for period ----
+
+void CMainWnd::OnUpdateSave(wxUpdateUIEvent& event)
+{
+    bool enable = false;
+    try
+    {
+        if (IGUISupport* support = dynamic_cast<IGUISupport*>(CurrentPage()))
+            enable = support->CanSave();
+    }
+    catch (...)
+    {
+        enable = false;
+    }
+    event.Enable(enable);
+}
+
+void CMainWnd::OnSave(wxCommandEvent&)
+{
+    const wxString path = m_dialogs.saveFile();
+    if (path.empty())
+        return;
+    try
+    {
+        IGUISupport* support = dynamic_cast<IGUISupport*>(CurrentPage());
+        if (!support)
+            throw CRTException(RTE_EMPTY_ARG);
+        const wxString text = support->GetText();
+        const wxScopedCharBuffer utf8 = text.utf8_str();
+        wxFile file;
+        if (!file.Create(path, true) || file.Write(utf8.data(), utf8.length()) != utf8.length() || !file.Close())
+            throw CRTException(RTE_SOCKET);
+    }
+    catch (...)
+    {
+        m_dialogs.message(_("Failed!"), _("Error"), wxOK | wxICON_EXCLAMATION);
+    }
+}
+
+void CMainWnd::OnUpdateClear(wxUpdateUIEvent& event)
+{
+    bool enable = false;
+    try
+    {
+        if (IGUISupport* support = dynamic_cast<IGUISupport*>(CurrentPage()))
+            enable = support->CanClear();
+    }
+    catch (...)
+    {
+        enable = false;
+    }
+    event.Enable(enable);
+}
+
+void CMainWnd::OnClear(wxCommandEvent&)
+{
+    try
+    {
+        if (IGUISupport* support = dynamic_cast<IGUISupport*>(CurrentPage()))
+            support->Clear();
+    }
+    catch (...)
+    {
+    }
+}
+
+void CMainWnd::OnUpdateAdvanced(wxUpdateUIEvent& event)
+{
+    IGUISupport* support = dynamic_cast<IGUISupport*>(CurrentPage());
+    if (!support)
+    {
+        event.Enable(false);
+        return;
+    }
+    try
+    {
+        event.Enable(support->HasAdvanced());
+        event.Check(support->IsAdvancedShown());
+    }
+    catch (...)
+    {
+        event.Enable(false);
+    }
+}
+
+void CMainWnd::OnAdvanced(wxCommandEvent& event)
+{
+    try
+    {
+        if (IGUISupport* support = dynamic_cast<IGUISupport*>(CurrentPage()))
+            support->ShowAdvanced(event.IsChecked());
+    }
+    catch (...)
+    {
+    }
+}
+
+void CMainWnd::OnUpdateShowPeriod(wxUpdateUIEvent& event)
+{
+    ITabedPageUI* ui = dynamic_cast<ITabedPageUI*>(CurrentPage());
+    if (!ui)
+    {
+        event.Enable(false);
+        return;
+    }
+    try
+    {
+        event.Enable(ui->HasTimeRange());
+        if (event.GetId() == PeriodItem(ui->GetTimeRange()))
+            event.Check(true);
+    }
+    catch (...)
+    {
+        event.Enable(false);
+    }
+}
+
+void CMainWnd::OnShowPeriod(wxCommandEvent& event)
+{
+    const int64_t seconds = PeriodSeconds(event.GetId());
+    try
+    {
+        if (ITabedPageUI* ui = dynamic_cast<ITabedPageUI*>(CurrentPage()))
+            if (seconds != 0)
+                ui->SetTimeRange(static_cast<int32_t>(seconds));
+    }
+    catch (...)
+    {
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// The window tests' environment: one wxApp per test program, started on the X display
+// named by $DISPLAY. Without a display wxWidgets is set up without GUI (the application
+// object is then a console one: use wxAppConsole::GetInstance, not wxTheApp), so tests
+// that need no window (HTML text, images) still run, and those that do skip.
+
+#include <gtest/gtest.h>
+
+#include <wx/image.h>
+#include <wx/string.h>
+#include <wx/toplevel.h>
+
+#include <functional>
+#include <string>
+
+namespace guitest
+{
+// True when the wxApp runs on an X display.
+bool HasDisplay();
+// Set once by the test program's main.
+void SetHasDisplay(bool on);
+// Dispatches pending GUI events and idle handlers (pending deletes included).
+void ProcessEvents();
+// Dispatches events until pred holds or timeoutMs passes; true when it held.
+bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 5000);
+// Shows and raises a top-level window and dispatches events until the window manager
+// has placed it (its screen position unchanged over several rounds); false when it
+// never settled.
+bool ShowAndSettle(wxTopLevelWindow* window, int timeoutMs = 5000);
+// What the X server shows in a rectangle of the screen (any program's windows), read
+// after this program's events were dispatched; an invalid image without a display.
+wxImage GrabScreen(const wxRect& area);
+// Writes the image scaled by an integer factor (nearest neighbour) as PNG.
+bool SaveScaledPng(const wxImage& image, int factor, const std::string& path);
+} // namespace guitest
+
+// Skips the current test when there is no display.
+#define VELMORA_REQUIRE_DISPLAY()                                  \
+    do                                                             \
+    {                                                              \
+        if (!guitest::HasDisplay())                                \
+            GTEST_SKIP() << "no X display ($DISPLAY is not usable)"; \
+    } while (0)
+
+// Fixture for tests that need the display: skipped without one.
+class CGuiTest : public testing::Test
+{
+protected:
+    void SetUp() override { VELMORA_REQUIRE_DISPLAY(); }
+    void TearDown() override
+    {
+        if (guitest::HasDisplay())
+            guitest::ProcessEvents();
+    }
+};
