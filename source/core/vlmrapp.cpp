@@ -10,10 +10,10 @@
 #include "session/confighostkeystore.h"
 #include "session/rsshsocket.h"
 #include "ui/mainwnd.h"
+#include "ui/paintwhilebusy.h"
 #include "ui/weblinks.h"
 
 #include <wx/cmdline.h>
-#include <wx/evtloop.h>
 #include <wx/log.h>
 #include <wx/utils.h>
 
@@ -112,10 +112,7 @@ bool CVLMRApp::OnInit()
         // paint events let through while a local network command runs.
         m_hostKeys = std::make_unique<CConfigHostKeyStore>(m_config);
         CRSSHSocket::SetHostKeyStore(m_hostKeys.get());
-        SetCommandIdleHandler([] {
-            if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-                loop->YieldFor(wxEVT_CATEGORY_UI);
-        });
+        SetCommandIdleHandler(PaintWhileBusy);
 
         const wxString title = _("Velmora");
         m_mainWnd = new CMainWnd(&m_config, this, title, wxPoint(0, 0), wxSize(840, 760));

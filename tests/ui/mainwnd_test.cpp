@@ -322,7 +322,7 @@ TEST_F(CMainWndTest, EveryCommandReachesItsHandler)
         {wxID_SAVE, false, nullptr, [&] { EXPECT_EQ(testutil::ReadFile(file), "Verbindungen \xC3\xBC\xE2\x82\xAC"); }},
         {wxID_CLEAR, false, nullptr, [&] { EXPECT_EQ(page->clears, 1); }},
         {wxID_REFRESH, false, [&] { last->Take(); },
-         [&] { EXPECT_FALSE(CFakeLinkWorker::Codes(last->Take()).empty()) << "all tasks refreshed"; }},
+         [&] { EXPECT_FALSE(last->Take().empty()) << "all tasks refreshed"; }},
         {ID_SPEED_HIGH, false, nullptr, [&] { EXPECT_EQ(frame->GetLogic().GetBaseInterval(), 1); }},
         {ID_SPEED_SLOW, false, nullptr,
          [&] {

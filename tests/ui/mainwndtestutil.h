@@ -5,9 +5,14 @@
 // window in this process with a private configuration and its dialogs answered.
 
 #include "core/configdata.h"
+#include "core/propertystorage.h"
 #include "logic/iguibind.h"
 #include "logic/syslogsrv.h"
-#include "logic/logictestutil.h"
+#include "session/command.h"
+#include "session/commandcode.h"
+#include "session/commandresult.h"
+#include "session/ilinkworker.h"
+#include "session/routercaps.h"
 #include "peers/configfolder.h"
 #include "peers/testutil.h"
 #include "ui/guitest.h"
@@ -39,6 +44,43 @@ inline int FreeUdpPort()
     close(fd);
     return port;
 }
+
+// A link worker without a thread: the test feeds its results and takes its requests.
+class CFakeLinkWorker : public ILinkWorker
+{
+public:
+    explicit CFakeLinkWorker(std::set<CFakeLinkWorker*>* alive) : m_alive(alive) { m_alive->insert(this); }
+    ~CFakeLinkWorker() override { m_alive->erase(this); }
+
+    void Start(const CConParams& p) override { params = p; }
+    void Stop() override { stopped = true; }
+    bool IsRunning() const override { return !stopped; }
+    std::string GetLastText() const override { return std::string(); }
+
+    void Result(int code, int value = 0, const std::string& text = std::string(), int value2 = 0)
+    {
+        CCommandResult r(code, 0);
+        r.m_value = value;
+        r.m_value2 = value2;
+        r.m_text = text;
+        PushResult(r);
+    }
+    // Takes every waiting request.
+    std::vector<CCommand> Take()
+    {
+        std::vector<CCommand> out;
+        CCommand c;
+        while (PopCommand(c))
+            out.push_back(c);
+        return out;
+    }
+
+    CConParams params;
+    bool stopped = false;
+
+private:
+    std::set<CFakeLinkWorker*>* m_alive;
+};
 
 class CRecordingApp : public IAppServices
 {
