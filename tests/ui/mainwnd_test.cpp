@@ -667,16 +667,17 @@ TEST_F(CMainWndTest, ResultEventsRunOnePassAndWhatAPassThrowsIsLoggedNotPassedOn
     last->Result(CMD_CONN_LIST, 0, "<conlist/>");
     PostResult(frame);
     guitest::ProcessEvents();
-    EXPECT_EQ(nested, 1) << "the throw ends the pass";
+    EXPECT_EQ(nested, 2) << "a result whose observer throws does not end the pass";
     EXPECT_FALSE(frame->IsBusy());
-    EXPECT_TRUE(Logged("Event not handled: observer failed"));
+    EXPECT_TRUE(Logged("Router result handling failed: observer failed"));
     EXPECT_TRUE(Enabled(ID_RESTART_ROUTER)) << "enabled from the first result of the link on";
 
-    // The next event goes on with the result left in the queue.
+    // The next event runs a pass of its own.
     page->onResult = nullptr;
+    last->Result(CMD_CONN_LIST, 0, "<conlist/>");
     PostResult(frame);
     guitest::ProcessEvents();
-    EXPECT_EQ(std::count(page->results.begin(), page->results.end(), CMD_CONN_LIST), 2);
+    EXPECT_EQ(std::count(page->results.begin(), page->results.end(), CMD_CONN_LIST), 3);
 }
 
 TEST_F(CMainWndTest, AClosingWindowWaitsForTheRunningPass)
