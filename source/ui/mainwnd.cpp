@@ -81,7 +81,7 @@ CConfigData& Required(CConfigData* config)
 CMainWnd::CMainWnd(CConfigData* config, IAppServices* app, const wxString& title, const wxPoint& pos,
                    const wxSize& size, CGUILogic::LinkFactory linkFactory)
     : wxFrame(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE, wxS("frame")),
-      m_config(&Required(config)), m_app(app), m_storage(m_config, &m_logic), m_logic(*this, std::move(linkFactory)),
+      m_config(&Required(config)), m_app(app), m_logic(*this, std::move(linkFactory)), m_storage(m_config, &m_logic),
       m_baseTitle(title)
 {
     if (m_app)

@@ -196,9 +196,9 @@ private:
     wxAuiManager m_auiManager;
     CConfigData* m_config;
     IAppServices* m_app;
-    // Before the logic, which reads the settings while it is built.
-    CPropertyStorage m_storage;
+    // The logic keeps the address of the settings store, built right after it.
     CGUILogic m_logic;
+    CPropertyStorage m_storage;
     int m_levelKind = 0;
     wxAuiNotebook* m_notebook = nullptr;
     wxWindow* m_perfomanceTab = nullptr;

@@ -77,7 +77,7 @@ TEST(LinkWorker, StopIsNoticedBetweenPasses)
     EXPECT_EQ(worker.GetLastText(), "router# ");
     // the exit event names its worker, and no two workers share a serial
     EXPECT_EQ(sink.exitSerial, worker.GetSerial());
-    CFakeWorker other(&sink, new CFakeLink);
+    CLinkToRouter other(&sink);
     EXPECT_NE(other.GetSerial(), worker.GetSerial());
 }
 

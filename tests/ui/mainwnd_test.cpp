@@ -332,6 +332,13 @@ TEST_F(CMainWndTest, EveryCommandReachesItsHandler)
         {ID_SPEED_NORMAL, false, nullptr, [&] { EXPECT_EQ(store.GetInt("gui_updt_speed", 0), 10); }},
         {ID_SHOW_LOG, false, nullptr, [&] { EXPECT_TRUE(Enabled(ID_SHOW_LOG)) << "no viewer is open"; }},
         {ID_OPTIONS, false, [&] { optionPages.clear(); }, [&] { EXPECT_EQ(optionPages, (std::vector<int>{0})); }},
+        // (the status popup's Configure: the resource of the panel it opened on, none here)
+        {ID_CONFIGURE, false, [&] { optionPages.clear(); }, [&] { EXPECT_EQ(optionPages, (std::vector<int>{0})); }},
+        {ID_SHOW_HELP_PANEL, false, [&] { store.SetBool("gui_show_hp", false); },
+         [&] {
+             EXPECT_TRUE(store.GetBool("gui_show_hp", false));
+             EXPECT_TRUE(frame->GetAuiManager().GetPane(frame->GetHelpPanel()).IsShown());
+         }},
         {ID_RESTART_ROUTER, false,
          [&] {
              messages.clear();
