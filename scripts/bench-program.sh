@@ -10,6 +10,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMORA_BUILD:-$top/build/default}
 seconds=${1:-60}
 
+"$top/scripts/install-deps.sh"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j 6 --target velmora velmora_images velmora_catalogs >/dev/null
 

@@ -11,6 +11,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMORA_BUILD:-$top/build/default}
 [ -n "${DISPLAY:-}" ] || { echo "demo: no DISPLAY" >&2; exit 1; }
 
+"$top/scripts/install-deps.sh"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j 6 --target velmora velmora_images velmora_catalogs >/dev/null
 

@@ -16,6 +16,7 @@ mkdir -p "$1"
 out=$(cd "$1" && pwd)
 build=${VELMORA_BUILD:-$top/build/default}
 
+"$top/scripts/install-deps.sh"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j 6 --target velmora velmora_images velmora_catalogs >/dev/null
 
