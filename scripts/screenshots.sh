@@ -8,7 +8,8 @@
 #   about.png    the About box
 #   restart.png  the question of Tools/Restart Router
 #
-#   scripts/screenshots.sh OUTDIR        (build folder: $VELMORA_BUILD or build/default)
+#   scripts/screenshots.sh OUTDIR        (build folder: $VELMORA_BUILD or build/default;
+#                                         VELMORA_LANG=158 for the Russian window)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -eq 1 ] || { echo "usage: $0 OUTDIR" >&2; exit 2; }
@@ -60,7 +61,8 @@ find_frame() {
   done
   return 1
 }
-connected() { xdotool getwindowname "$frame" | grep -q 'Connected to'; }
+# "Velmora[Connected to 127.0.0.1]" in any language: only that state ends with the host
+connected() { xdotool getwindowname "$frame" | grep -q '127\.0\.0\.1\]$'; }
 
 wait_for 30 find_frame || { echo "screenshots: no main window" >&2; exit 1; }
 wait_for 60 connected || { echo "screenshots: not connected: $(xdotool getwindowname "$frame")" >&2; exit 1; }
@@ -90,7 +92,8 @@ done
 import -window root -crop 200x24+1080+0 "$work/tray.png"
 convert "$work/tray.png" -filter point -resize 400% "$out/tray.png"
 
-# Dialogs: the About box, then the question of Restart Router (answered No).
+# Dialogs: the About box, then the question of Restart Router (answered No), opened
+# through the menu bar by keys alone, whatever the language: F10 opens the first menu.
 dialog=""
 find_dialog() {
   local id
@@ -100,10 +103,8 @@ find_dialog() {
   return 1
 }
 xdotool windowactivate --sync "$frame" 2>/dev/null || true
-xdotool key alt+h
-sleep 0.5
-xdotool key a
-if wait_for 10 find_dialog 'About'; then
+xdotool key --delay 400 F10 Right Right Right Up Return
+if wait_for 10 find_dialog 'About|^О '; then
   sleep 1
   shot "$dialog" "$out/about.png"
   xdotool key Escape
@@ -112,10 +113,8 @@ else
 fi
 sleep 1
 xdotool windowactivate --sync "$frame" 2>/dev/null || true
-xdotool key alt+t
-sleep 0.5
-xdotool key r
-if wait_for 10 find_dialog 'Question'; then
+xdotool key --delay 400 F10 Right Right Down Return
+if wait_for 10 find_dialog 'Question|Вопрос'; then
   sleep 1
   shot "$dialog" "$out/restart.png"
   xdotool key Escape

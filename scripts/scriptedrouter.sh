@@ -93,6 +93,8 @@ proto=0
 login=login
 properties=<properties sl_udp_port="$syslog_port" gui_check_upd="false"/>
 CONF
+  # VELMORA_LANG: a language id of the program's table (158: Russian)
+  [ -z "${VELMORA_LANG:-}" ] || echo "lang=$VELMORA_LANG" >>"$dir/config/tovin/tovin.conf"
   echo "export VELMORA_ROUTER_PORT=$port"
   echo "export VELMORA_ROUTER_PID=$pid"
   echo "export XDG_CONFIG_HOME=$dir/config"
