@@ -5,8 +5,8 @@
 #include "core/conparams.h"
 #include "core/xmldoc.h"
 #include "linuxfixture.h"
+#include "peers/peerrouter.h"
 #include "peers/sshdpeer.h"
-#include "peers/telnetdpeer.h"
 #include "session/command.h"
 #include "session/commandcode.h"
 #include "session/commandresult.h"
@@ -66,57 +66,20 @@ std::vector<std::string> Column(const std::string& xml, const std::string& root,
 class LinuxRouter
 {
 public:
-    LinuxRouter(bool ssh, const std::string& fixture) : m_ssh(ssh)
-    {
-        CRouterShellOptions o;
-        o.fixture = fixture;
-        if (ssh)
-            m_sshd = std::make_unique<CSshdPeer>(CSshdPeer::Auth::Password, o);
-        else
-        {
-            o.login = CRouterShellOptions::Login::LoginPassword;
-            o.password = "linux-pw";
-            m_telnetd = std::make_unique<CTelnetdPeer>(o);
-        }
-        m_shell = o;
-    }
-    ~LinuxRouter() { CRSSHSocket::SetHostKeyStore(nullptr); }
+    LinuxRouter(bool ssh, const std::string& fixture) : m_router(ssh, fixture) {}
 
     bool Start(std::string& why)
     {
-        const bool ok = m_ssh ? m_sshd->Start() : m_telnetd->Start();
-        why = m_ssh ? m_sshd->Reason() : m_telnetd->Reason();
-        if (!ok)
+        if (!m_router.Start(why))
             return false;
-        CConParams p;
-        p.m_host = wxS("127.0.0.1");
-        if (m_ssh)
-        {
-            CRSSHSocket::SetHostKeyStore(&m_keys);
-            p.m_proto = CConParams::PROTO_SSH;
-            p.m_port = static_cast<uint16_t>(m_sshd->Port());
-            p.m_user = m_sshd->User();
-            p.m_password = m_sshd->Password();
-        }
-        else
-        {
-            p.m_loginPrompt = wxS("login");
-            p.m_port = static_cast<uint16_t>(m_telnetd->Port());
-            p.m_user = wxString::FromUTF8(m_shell.user);
-            p.m_password = wxString::FromUTF8(m_shell.password);
-        }
-        link.Connect(p);
+        link.Connect(m_router.Params());
         return true;
     }
 
     CTelnetLink link;
 
 private:
-    bool m_ssh;
-    CRouterShellOptions m_shell;
-    CMemHostKeyStore m_keys;
-    std::unique_ptr<CSshdPeer> m_sshd;
-    std::unique_ptr<CTelnetdPeer> m_telnetd;
+    CPeerRouter m_router;
 };
 
 // What a fixture router answers.

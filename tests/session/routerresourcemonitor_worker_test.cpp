@@ -5,14 +5,11 @@
 #include "workertestutil.h"
 #include "core/conparams.h"
 #include "core/xmldoc.h"
-#include "peers/sshdpeer.h"
-#include "peers/telnetdpeer.h"
+#include "peers/peerrouter.h"
 #include "session/command.h"
 #include "session/iapplog.h"
-#include "session/memhostkeystore.h"
 #include "session/routercaps.h"
 #include "session/routerresourcemonitor.h"
-#include "session/rsshsocket.h"
 
 #include <gtest/gtest.h>
 
@@ -29,63 +26,6 @@ class CLogList : public IAppLog
 public:
     void AddAppLogText(const wxString& text) override { texts.push_back(text.ToStdString()); }
     std::vector<std::string> texts;
-};
-
-// A fixture router behind busybox telnetd or sshd.
-class CPeerRouter
-{
-public:
-    CPeerRouter(bool ssh, const std::string& fixture) : m_ssh(ssh)
-    {
-        CRouterShellOptions o;
-        o.fixture = fixture;
-        if (ssh)
-            m_sshd = std::make_unique<CSshdPeer>(CSshdPeer::Auth::Password, o);
-        else
-        {
-            o.login = CRouterShellOptions::Login::LoginPassword;
-            o.password = "linux-pw";
-            m_telnetd = std::make_unique<CTelnetdPeer>(o);
-        }
-        m_shell = o;
-    }
-    ~CPeerRouter() { CRSSHSocket::SetHostKeyStore(nullptr); }
-
-    bool Start(std::string& why)
-    {
-        const bool ok = m_ssh ? m_sshd->Start() : m_telnetd->Start();
-        why = m_ssh ? m_sshd->Reason() : m_telnetd->Reason();
-        return ok;
-    }
-    CConParams Params()
-    {
-        CConParams p;
-        p.m_host = wxS("127.0.0.1");
-        if (m_ssh)
-        {
-            CRSSHSocket::SetHostKeyStore(&m_keys);
-            p.m_proto = CConParams::PROTO_SSH;
-            p.m_port = static_cast<uint16_t>(m_sshd->Port());
-            p.m_user = m_sshd->User();
-            p.m_password = m_sshd->Password();
-        }
-        else
-        {
-            p.m_loginPrompt = wxS("login");
-            p.m_port = static_cast<uint16_t>(m_telnetd->Port());
-            p.m_user = wxString::FromUTF8(m_shell.user);
-            p.m_password = wxString::FromUTF8(m_shell.password);
-        }
-        return p;
-    }
-    std::string Received() const { return m_ssh ? m_sshd->ReceivedLog() : m_telnetd->ReceivedLog(); }
-
-private:
-    bool m_ssh;
-    CRouterShellOptions m_shell;
-    CMemHostKeyStore m_keys;
-    std::unique_ptr<CSshdPeer> m_sshd;
-    std::unique_ptr<CTelnetdPeer> m_telnetd;
 };
 
 // The connections of a "conlist" document, each "proto|dst_ip|dst_port|src_ip|src_port|ttl|status".

@@ -1,14 +1,12 @@
 #include "core/conparams.h"
 #include "core/xmldoc.h"
 #include "fakelink.h"
-#include "peers/sshdpeer.h"
+#include "peers/peerrouter.h"
 #include "peers/telnetdpeer.h"
 #include "session/command.h"
 #include "session/commandcode.h"
 #include "session/commandresult.h"
 #include "session/linuxshellcmdprocessor.h"
-#include "session/memhostkeystore.h"
-#include "session/rsshsocket.h"
 #include "session/telnetlink.h"
 #include "session/vigorshellcmdprocessor.h"
 #include "sockettestutil.h"
@@ -58,57 +56,32 @@ std::vector<Entry> Entries(const std::string& xml)
 class VigorRouter
 {
 public:
-    VigorRouter(bool ssh, const std::string& fixture) : m_ssh(ssh)
-    {
-        CRouterShellOptions o = CRouterShellOptions::Vigor(fixture);
-        o.password = "vigor-pw";
-        if (ssh)
-        {
-            o.login = CRouterShellOptions::Login::None;
-            m_sshd = std::make_unique<CSshdPeer>(CSshdPeer::Auth::Password, o);
-        }
-        else
-            m_telnetd = std::make_unique<CTelnetdPeer>(o);
-        m_shell = o;
-    }
-    ~VigorRouter() { CRSSHSocket::SetHostKeyStore(nullptr); }
+    VigorRouter(bool ssh, const std::string& fixture) : m_router(ssh, Shell(ssh, fixture)) {}
 
     bool Start(std::string& why)
     {
-        const bool ok = m_ssh ? m_sshd->Start() : m_telnetd->Start();
-        why = m_ssh ? m_sshd->Reason() : m_telnetd->Reason();
-        if (!ok)
+        if (!m_router.Start(why))
             return false;
-        CConParams p;
-        p.m_host = wxS("127.0.0.1");
+        CConParams p = m_router.Params();
         p.m_loginPrompt = wxS("Account");
-        if (m_ssh)
-        {
-            CRSSHSocket::SetHostKeyStore(&m_keys);
-            p.m_proto = CConParams::PROTO_SSH;
-            p.m_port = static_cast<uint16_t>(m_sshd->Port());
-            p.m_user = m_sshd->User();
-            p.m_password = m_sshd->Password();
-        }
-        else
-        {
-            p.m_port = static_cast<uint16_t>(m_telnetd->Port());
-            p.m_user = wxString::FromUTF8(m_shell.user);
-            p.m_password = wxString::FromUTF8(m_shell.password);
-        }
         link.Connect(p);
         return true;
     }
-    std::string Received() const { return m_ssh ? m_sshd->ReceivedLog() : m_telnetd->ReceivedLog(); }
+    std::string Received() const { return m_router.Received(); }
 
     CTelnetLink link;
 
 private:
-    bool m_ssh;
-    CRouterShellOptions m_shell;
-    CMemHostKeyStore m_keys;
-    std::unique_ptr<CSshdPeer> m_sshd;
-    std::unique_ptr<CTelnetdPeer> m_telnetd;
+    static CRouterShellOptions Shell(bool ssh, const std::string& fixture)
+    {
+        CRouterShellOptions o = CRouterShellOptions::Vigor(fixture);
+        o.password = "vigor-pw";
+        if (ssh)
+            o.login = CRouterShellOptions::Login::None;
+        return o;
+    }
+
+    CPeerRouter m_router;
 };
 
 size_t Count(const std::string& text, const std::string& what)

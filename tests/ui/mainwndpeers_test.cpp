@@ -5,8 +5,7 @@
 #include "mainwndtestutil.h"
 
 #include "core/rtexception.h"
-#include "peers/sshdpeer.h"
-#include "peers/telnetdpeer.h"
+#include "peers/peerrouter.h"
 #include "session/confighostkeystore.h"
 #include "session/rsshsocket.h"
 #include "ui/helppanel.h"
@@ -24,43 +23,8 @@ namespace
 {
 const int kConnectMs = 60000;
 
-// The scripted Linux 2.6 router over telnet or SSH, and the connection to store for it.
-class CScriptedRouter
-{
-public:
-    explicit CScriptedRouter(bool ssh) : m_ssh(ssh)
-    {
-        CRouterShellOptions o;
-        o.fixture = "linux26";
-        if (ssh)
-            m_sshd = std::make_unique<CSshdPeer>(CSshdPeer::Auth::Password, o);
-        else
-        {
-            o.login = CRouterShellOptions::Login::LoginPassword;
-            o.password = "linux-pw";
-            m_telnetd = std::make_unique<CTelnetdPeer>(o);
-        }
-        m_shell = o;
-    }
-
-    bool Start(int port = 0) { return m_ssh ? m_sshd->Start() : m_telnetd->Start(port); }
-    void Stop() { m_ssh ? m_sshd->Stop() : m_telnetd->Stop(); }
-    std::string Reason() const { return m_ssh ? m_sshd->Reason() : m_telnetd->Reason(); }
-    int Port() const { return m_ssh ? m_sshd->Port() : m_telnetd->Port(); }
-    int Proto() const { return m_ssh ? CConParams::PROTO_SSH : CConParams::PROTO_TELNET; }
-    wxString User() const { return m_ssh ? wxString(m_sshd->User()) : wxString::FromUTF8(m_shell.user); }
-    wxString Password() const
-    {
-        return m_ssh ? wxString(m_sshd->Password()) : wxString::FromUTF8(m_shell.password);
-    }
-    std::string Log() const { return m_ssh ? m_sshd->SshdLog() : m_telnetd->DaemonLog(); }
-
-private:
-    bool m_ssh;
-    CRouterShellOptions m_shell;
-    std::unique_ptr<CTelnetdPeer> m_telnetd;
-    std::unique_ptr<CSshdPeer> m_sshd;
-};
+// The fixture the scripted router serves over telnet and SSH: Linux 2.6.
+const char* const kFixture = "linux26";
 
 class CMainWndPeersTest : public CMainWndTest
 {
@@ -72,7 +36,7 @@ protected:
     }
 
     // The window started against the router; false (with the test skipped) without the peer.
-    bool StartWith(CScriptedRouter& router)
+    bool StartWith(CPeerRouter& router)
     {
         if (!router.Start())
         {
@@ -116,14 +80,14 @@ TEST_F(CMainWndPeersTest, ConnectsShowsTheLevelsAndExplainsTheLostRouterOverTeln
     for (bool ssh : {false, true})
     {
         SCOPED_TRACE(ssh ? "ssh" : "telnet");
-        CScriptedRouter router(ssh);
+        CPeerRouter router(ssh, kFixture);
         if (!StartWith(router))
         {
             std::cout << "skipped: " << skipReason << "\n";
             continue;
         }
         EXPECT_FALSE(Enabled(ID_RESTART_ROUTER)) << "no result yet";
-        ASSERT_TRUE(WaitConnected()) << Title() << "\n" << router.Log();
+        ASSERT_TRUE(WaitConnected()) << Title() << "\n" << router.DaemonLog();
         EXPECT_TRUE(Enabled(ID_RESTART_ROUTER));
         ASSERT_TRUE(WaitLevels()) << StatusField(0) << " | " << StatusField(3);
         EXPECT_EQ(StatusField(1).rfind("Memory: ", 0), 0u) << StatusField(1);
@@ -156,7 +120,7 @@ TEST_F(CMainWndPeersTest, ConnectsShowsTheLevelsAndExplainsTheLostRouterOverTeln
 
 TEST_F(CMainWndPeersTest, TheWindowReconnectsWhenTheRouterIsBack)
 {
-    CScriptedRouter router(false);
+    CPeerRouter router(false, kFixture);
     if (!StartWith(router))
         GTEST_SKIP() << skipReason;
     const int port = router.Port();
@@ -178,7 +142,7 @@ TEST_F(CMainWndPeersTest, TheWindowReconnectsWhenTheRouterIsBack)
 
 TEST_F(CMainWndPeersTest, ALateExitOfTheReplacedWorkerLeavesTheNewLinkConnected)
 {
-    CScriptedRouter router(false);
+    CPeerRouter router(false, kFixture);
     if (!StartWith(router))
         GTEST_SKIP() << skipReason;
     ASSERT_TRUE(WaitConnected()) << Title();
@@ -219,7 +183,7 @@ TEST_F(CMainWndPeersTest, WithPagesTheHelpPanelShowsTheCurrentPageAndAClosePassW
         }
         return pages[kind] = page;
     };
-    CScriptedRouter router(false);
+    CPeerRouter router(false, kFixture);
     if (!StartWith(router))
         GTEST_SKIP() << skipReason;
     ASSERT_TRUE(WaitConnected()) << Title();
