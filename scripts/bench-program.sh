@@ -6,43 +6,16 @@
 #
 #   scripts/bench-program.sh [SECONDS]     (default 60; build folder: $VELMORA_BUILD or build/default)
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-build=${VELMORA_BUILD:-$top/build/default}
 seconds=${1:-60}
+. "$(dirname "$0")/program-session.sh"
+session_tag=bench
 
-"$top/scripts/install-deps.sh"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j 6 --target velmora velmora_images velmora_catalogs >/dev/null
-
-work=$(mktemp -d /tmp/velmora-bench.XXXXXX)
-chmod 755 "$work"
-app="" router_pid="" desktop_pids=""
-cleanup() {
-  [ -n "$app" ] && kill -TERM "$app" 2>/dev/null && for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-  [ -n "$app" ] && kill -KILL "$app" 2>/dev/null || true
-  [ -n "$router_pid" ] && "$top/scripts/scriptedrouter.sh" stop "$router_pid"
-  [ -n "$desktop_pids" ] && "$top/scripts/testdesktop.sh" stop $desktop_pids
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-eval "$("$top/scripts/testdesktop.sh" start)"
-desktop_pids=$VELMORA_DESKTOP_PIDS
-eval "$("$top/scripts/scriptedrouter.sh" start "$work/router")"
-router_pid=$VELMORA_ROUTER_PID
-"$build/velmora" >"$work/program.log" 2>&1 &
-app=$!
-
-frame=""
-for _ in $(seq 300); do
-  for id in $(xdotool search --all --pid "$app" --name '^Velmora' 2>/dev/null); do
-    xdotool getwindowname "$id" | grep -q 'Connected to' && frame=$id
-  done
-  [ -n "$frame" ] && break
-  kill -0 "$app" || { cat "$work/program.log" >&2; exit 1; }
-  sleep 0.1
-done
-[ -n "$frame" ] || { echo "bench: the program did not connect" >&2; exit 1; }
+session_build
+session_begin bench
+session_desktop
+session_router
+session_program
+session_wait_connected
 # Settled: the levels have been sampled.
 sleep 15
 

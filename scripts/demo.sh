@@ -7,27 +7,15 @@
 #
 # Ends when you close the program (File/Exit, or Close in the tray icon's menu).
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-build=${VELMORA_BUILD:-$top/build/default}
+. "$(dirname "$0")/program-session.sh"
 [ -n "${DISPLAY:-}" ] || { echo "demo: no DISPLAY" >&2; exit 1; }
 
-"$top/scripts/install-deps.sh"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j 6 --target velmora velmora_images velmora_catalogs >/dev/null
-
-work=$(mktemp -d /tmp/velmora-demo.XXXXXX)
-chmod 755 "$work"
-router_pid=""
-cleanup() {
-  [ -n "$router_pid" ] && "$top/scripts/scriptedrouter.sh" stop "$router_pid"
-  rm -rf "$work"
-}
-trap cleanup EXIT
+session_build
+session_begin demo
 # The private configuration and runtime folder are exported into this shell; your home
 # folder stays (the display's authority is found there).
 own_home=$HOME
-eval "$("$top/scripts/scriptedrouter.sh" start "$work/router")"
+session_router
 export HOME=$own_home
-router_pid=$VELMORA_ROUTER_PID
 echo "demo: scripted router on 127.0.0.1:$VELMORA_ROUTER_PORT (login admin / velmora-demo)"
 "$build/velmora"

@@ -11,61 +11,17 @@
 #   scripts/screenshots.sh OUTDIR        (build folder: $VELMORA_BUILD or build/default;
 #                                         VELMORA_LANG=158 for the Russian window)
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -eq 1 ] || { echo "usage: $0 OUTDIR" >&2; exit 2; }
 mkdir -p "$1"
 out=$(cd "$1" && pwd)
-build=${VELMORA_BUILD:-$top/build/default}
+. "$(dirname "$0")/program-session.sh"
 
-"$top/scripts/install-deps.sh"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j 6 --target velmora velmora_images velmora_catalogs >/dev/null
-
-work=$(mktemp -d /tmp/velmora-shots.XXXXXX)
-# the router's shell runs as the throwaway login and reads its files from here
-chmod 755 "$work"
-app="" router_pid="" desktop_pids=""
-cleanup() {
-  [ -n "$app" ] && kill -TERM "$app" 2>/dev/null && for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-  [ -n "$app" ] && kill -KILL "$app" 2>/dev/null || true
-  [ -n "$router_pid" ] && "$top/scripts/scriptedrouter.sh" stop "$router_pid"
-  [ -n "$desktop_pids" ] && "$top/scripts/testdesktop.sh" stop $desktop_pids
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-eval "$("$top/scripts/testdesktop.sh" start)"
-desktop_pids=$VELMORA_DESKTOP_PIDS
-eval "$("$top/scripts/scriptedrouter.sh" start "$work/router")"
-router_pid=$VELMORA_ROUTER_PID
-
-"$build/velmora" >"$work/program.log" 2>&1 &
-app=$!
-
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-  local seconds=$1; shift
-  local i
-  for ((i = 0; i < seconds * 10; i++)); do
-    "$@" && return 0
-    kill -0 "$app" 2>/dev/null || { echo "screenshots: the program ended (see $work/program.log)" >&2; cat "$work/program.log" >&2; exit 1; }
-    sleep 0.1
-  done
-  return 1
-}
-frame=""
-find_frame() {
-  local id
-  for id in $(xdotool search --all --pid "$app" --name '^Velmora' 2>/dev/null); do
-    case "$(xdotool getwindowname "$id")" in Velmora*) frame=$id; return 0 ;; esac
-  done
-  return 1
-}
-# "Velmora[Connected to 127.0.0.1]" in any language: only that state ends with the host
-connected() { xdotool getwindowname "$frame" | grep -q '127\.0\.0\.1\]$'; }
-
-wait_for 30 find_frame || { echo "screenshots: no main window" >&2; exit 1; }
-wait_for 60 connected || { echo "screenshots: not connected: $(xdotool getwindowname "$frame")" >&2; exit 1; }
+session_build
+session_begin shots
+session_desktop
+session_router
+session_program
+session_wait_connected
 # The levels come with the second samples after the connection: the router has been
 # asked for its memory twice (total, then used) and a moment later the bar shows them.
 levels() { [ "$(grep -o 'cat /proc/meminfo' "$work/router/received.log" | wc -l)" -ge 3 ]; }

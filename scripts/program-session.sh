@@ -1,0 +1,78 @@
+# shellcheck shell=bash
+# Sourced by the scripts that run the program against the scripted router. Sets $top and
+# $build (build folder: $VELMORA_BUILD or build/default); $session_tag prefixes messages.
+#   session_build            installs the packages and builds the program
+#   session_begin NAME       a work folder $work (/tmp/velmora-NAME.XXXXXX), and on exit
+#                            the program, router and desktop ended and $work removed
+#   session_desktop          the throwaway test desktop ($DISPLAY)
+#   session_router           the scripted router in $work/router, exporting the private
+#                            configuration that points at it
+#   session_program          the program in the background ($app, log $work/program.log)
+#   session_wait_connected   waits for the main window ($frame) to say "Connected to"
+#   wait_for SECONDS CMD...  waits for CMD to succeed; exits when the program ends
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${VELMORA_BUILD:-$top/build/default}
+session_tag=${session_tag:-$(basename "$0" .sh)}
+app="" router_pid="" desktop_pids="" frame="" work=""
+
+session_build() {
+  "$top/scripts/install-deps.sh"
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" -j 6 --target velmora velmora_images velmora_catalogs >/dev/null
+}
+
+session_cleanup() {
+  [ -n "$app" ] && kill -TERM "$app" 2>/dev/null && for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  [ -n "$app" ] && kill -KILL "$app" 2>/dev/null || true
+  [ -n "$router_pid" ] && "$top/scripts/scriptedrouter.sh" stop "$router_pid"
+  [ -n "$desktop_pids" ] && "$top/scripts/testdesktop.sh" stop $desktop_pids
+  [ -z "$work" ] || rm -rf "$work"
+}
+
+session_begin() {
+  work=$(mktemp -d "/tmp/velmora-$1.XXXXXX")
+  # the router's shell runs as the throwaway login and reads its files from here
+  chmod 755 "$work"
+  trap session_cleanup EXIT
+}
+
+session_desktop() {
+  eval "$("$top/scripts/testdesktop.sh" start)"
+  desktop_pids=$VELMORA_DESKTOP_PIDS
+}
+
+session_router() {
+  eval "$("$top/scripts/scriptedrouter.sh" start "$work/router")"
+  router_pid=$VELMORA_ROUTER_PID
+}
+
+session_program() {
+  "$build/velmora" >"$work/program.log" 2>&1 &
+  app=$!
+}
+
+wait_for() {
+  local seconds=$1; shift
+  local i
+  for ((i = 0; i < seconds * 10; i++)); do
+    "$@" && return 0
+    kill -0 "$app" 2>/dev/null || { echo "$session_tag: the program ended (see $work/program.log)" >&2; cat "$work/program.log" >&2; exit 1; }
+    sleep 0.1
+  done
+  return 1
+}
+
+session_find_frame() {
+  local id
+  for id in $(xdotool search --all --pid "$app" --name '^Velmora' 2>/dev/null); do
+    case "$(xdotool getwindowname "$id")" in Velmora*) frame=$id; return 0 ;; esac
+  done
+  return 1
+}
+# "Velmora[Connected to 127.0.0.1]" in any language: only that state ends with the host
+session_connected() { xdotool getwindowname "$frame" | grep -q '127\.0\.0\.1\]$'; }
+
+session_wait_connected() {
+  wait_for 30 session_find_frame || { echo "$session_tag: no main window" >&2; exit 1; }
+  wait_for 60 session_connected || { echo "$session_tag: not connected: $(xdotool getwindowname "$frame")" >&2; exit 1; }
+}
