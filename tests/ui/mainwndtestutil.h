@@ -6,6 +6,7 @@
 
 #include "core/configdata.h"
 #include "core/propertystorage.h"
+#include "logic/fakelinkworker.h"
 #include "logic/iguibind.h"
 #include "logic/syslogsrv.h"
 #include "session/command.h"
@@ -44,43 +45,6 @@ inline int FreeUdpPort()
     close(fd);
     return port;
 }
-
-// A link worker without a thread: the test feeds its results and takes its requests.
-class CFakeLinkWorker : public ILinkWorker
-{
-public:
-    explicit CFakeLinkWorker(std::set<CFakeLinkWorker*>* alive) : m_alive(alive) { m_alive->insert(this); }
-    ~CFakeLinkWorker() override { m_alive->erase(this); }
-
-    void Start(const CConParams& p) override { params = p; }
-    void Stop() override { stopped = true; }
-    bool IsRunning() const override { return !stopped; }
-    std::string GetLastText() const override { return std::string(); }
-
-    void Result(int code, int value = 0, const std::string& text = std::string(), int value2 = 0)
-    {
-        CCommandResult r(code, 0);
-        r.m_value = value;
-        r.m_value2 = value2;
-        r.m_text = text;
-        PushResult(r);
-    }
-    // Takes every waiting request.
-    std::vector<CCommand> Take()
-    {
-        std::vector<CCommand> out;
-        CCommand c;
-        while (PopCommand(c))
-            out.push_back(c);
-        return out;
-    }
-
-    CConParams params;
-    bool stopped = false;
-
-private:
-    std::set<CFakeLinkWorker*>* m_alive;
-};
 
 class CRecordingApp : public IAppServices
 {
