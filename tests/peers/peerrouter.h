@@ -99,3 +99,13 @@ private:
     std::unique_ptr<CSshdPeer> m_sshd;
     std::unique_ptr<CTelnetdPeer> m_telnetd;
 };
+
+// A test name for a transport and a fixture: "Ssh_linux26_nogrep".
+inline std::string TransportFixtureName(bool ssh, const std::string& fixture)
+{
+    std::string name = std::string(ssh ? "Ssh_" : "Telnet_") + fixture;
+    for (char& c : name)
+        if (c == '-')
+            c = '_';
+    return name;
+}

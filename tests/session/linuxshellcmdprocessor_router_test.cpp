@@ -121,11 +121,7 @@ class LinuxRouterTest : public testing::TestWithParam<std::tuple<bool, size_t>>
 
 std::string ParamName(const testing::TestParamInfo<std::tuple<bool, size_t>>& i)
 {
-    std::string name = std::string(std::get<0>(i.param) ? "Ssh_" : "Telnet_") + kRouters[std::get<1>(i.param)].fixture;
-    for (char& c : name)
-        if (c == '-')
-            c = '_';
-    return name;
+    return TransportFixtureName(std::get<0>(i.param), kRouters[std::get<1>(i.param)].fixture);
 }
 } // namespace
 
