@@ -259,6 +259,20 @@ const LinuxFigures kLinux26 = {
     "round-trip min/avg/max = 11.871/12.109/12.402 ms",
 };
 
+// Starts a figure session in a test body (or a void helper): skips without the peers,
+// fails when the session did not get through its requests.
+#define START_SESSION_OR_SKIP(session, ...)                                                        \
+    do                                                                                             \
+    {                                                                                              \
+        std::string why_;                                                                          \
+        if (!(session).Start(__VA_ARGS__, why_))                                                   \
+        {                                                                                          \
+            if (!why_.empty())                                                                     \
+                GTEST_SKIP() << why_;                                                              \
+            FAIL() << (session).Failure();                                                         \
+        }                                                                                          \
+    } while (false)
+
 void CheckLinuxFigures(const LinuxFigures& e, bool ssh)
 {
     CFigureSession session(e.fixture, ssh);
@@ -268,13 +282,7 @@ void CheckLinuxFigures(const LinuxFigures& e, bool ssh)
                      CMD_NF_TIMEOUTS, CMD_ADSL_STATS, CMD_WIRELESS_STATUS})
         batch.push_back(CCommand(code, 1));
     batch.push_back(CCommand(CMD_RUN_COMMAND, 1, wxS("/bin/ping -c 3 192.0.2.1")));
-    std::string why;
-    if (!session.Start(batch, why))
-    {
-        if (!why.empty())
-            GTEST_SKIP() << why;
-        FAIL() << session.Failure();
-    }
+    START_SESSION_OR_SKIP(session, batch);
     ExpectLinuxCaps(session.Caps(), false, false);
     EXPECT_FALSE(session.Result(CMD_ADSL_STATS, 1));
     EXPECT_FALSE(session.Result(CMD_WIRELESS_STATUS, 1));
@@ -360,13 +368,7 @@ TEST(FiguresEndToEnd, Linux26OverTelnet)
 TEST(FiguresEndToEnd, Linux26WanAddressFromTheNetTools2Ifconfig)
 {
     CFigureSession session("linux26", true);
-    std::string why;
-    if (!session.Start({CCommand(CMD_WAN_IP, 1)}, why))
-    {
-        if (!why.empty())
-            GTEST_SKIP() << why;
-        FAIL() << session.Failure();
-    }
+    START_SESSION_OR_SKIP(session, {CCommand(CMD_WAN_IP, 1)});
     const CCommandResult* wan = session.Result(CMD_WAN_IP, 1);
     ASSERT_TRUE(wan);
     EXPECT_EQ(wan->m_text, "203.0.113.77");
@@ -440,13 +442,7 @@ void ExpectAR7Tones(const std::string& xml)
 TEST(FiguresEndToEnd, GenericModemLine)
 {
     CFigureSession session("adsl-prog");
-    std::string why;
-    if (!session.Start({CCommand(CMD_ADSL_STATS, 1)}, why))
-    {
-        if (!why.empty())
-            GTEST_SKIP() << why;
-        FAIL() << session.Failure();
-    }
+    START_SESSION_OR_SKIP(session, {CCommand(CMD_ADSL_STATS, 1)});
     ExpectLinuxCaps(session.Caps(), true, false);
     const CCommandResult* r = session.Result(CMD_ADSL_STATS, 1);
     ASSERT_TRUE(r);
@@ -493,13 +489,7 @@ TEST(FiguresEndToEnd, GenericModemLine)
 TEST(FiguresEndToEnd, AR7ModemLine)
 {
     CFigureSession session("adsl-ar7");
-    std::string why;
-    if (!session.Start({CCommand(CMD_ADSL_STATS, 1), CCommand(CMD_WIRELESS_STATUS, 1)}, why))
-    {
-        if (!why.empty())
-            GTEST_SKIP() << why;
-        FAIL() << session.Failure();
-    }
+    START_SESSION_OR_SKIP(session, {CCommand(CMD_ADSL_STATS, 1), CCommand(CMD_WIRELESS_STATUS, 1)});
     ExpectLinuxCaps(session.Caps(), true, false);
     EXPECT_FALSE(session.Result(CMD_WIRELESS_STATUS, 1));
     const CCommandResult* r = session.Result(CMD_ADSL_STATS, 1);
@@ -514,13 +504,7 @@ TEST(FiguresEndToEnd, AR7ModemLine)
 TEST(FiguresEndToEnd, AR7ModemAndStationTable)
 {
     CFigureSession session("wireless-ar7");
-    std::string why;
-    if (!session.Start({CCommand(CMD_ADSL_STATS, 1), CCommand(CMD_WIRELESS_STATUS, 1)}, why))
-    {
-        if (!why.empty())
-            GTEST_SKIP() << why;
-        FAIL() << session.Failure();
-    }
+    START_SESSION_OR_SKIP(session, {CCommand(CMD_ADSL_STATS, 1), CCommand(CMD_WIRELESS_STATUS, 1)});
     ExpectLinuxCaps(session.Caps(), true, true);
     const CCommandResult* adsl = session.Result(CMD_ADSL_STATS, 1);
     ASSERT_TRUE(adsl);
@@ -580,13 +564,7 @@ void ExpectStatus(const std::string& xml, const Figures& figures)
 TEST(FiguresEndToEnd, WlAccessPoint)
 {
     CFigureSession session("wireless-wl");
-    std::string why;
-    if (!session.Start({CCommand(CMD_WIRELESS_STATUS, 1), CCommand(CMD_IF_STATS, 1)}, why))
-    {
-        if (!why.empty())
-            GTEST_SKIP() << why;
-        FAIL() << session.Failure();
-    }
+    START_SESSION_OR_SKIP(session, {CCommand(CMD_WIRELESS_STATUS, 1), CCommand(CMD_IF_STATS, 1)});
     ExpectLinuxCaps(session.Caps(), false, true);
     const CCommandResult* w = session.Result(CMD_WIRELESS_STATUS, 1);
     ASSERT_TRUE(w);
@@ -621,13 +599,7 @@ TEST(FiguresEndToEnd, WlAccessPoint)
 TEST(FiguresEndToEnd, WlctlAccessPoint)
 {
     CFigureSession session("wireless-wlctl");
-    std::string why;
-    if (!session.Start({CCommand(CMD_WIRELESS_STATUS, 1)}, why))
-    {
-        if (!why.empty())
-            GTEST_SKIP() << why;
-        FAIL() << session.Failure();
-    }
+    START_SESSION_OR_SKIP(session, {CCommand(CMD_WIRELESS_STATUS, 1)});
     ExpectLinuxCaps(session.Caps(), false, true);
     const CCommandResult* w = session.Result(CMD_WIRELESS_STATUS, 1);
     ASSERT_TRUE(w);
@@ -652,16 +624,10 @@ TEST(FiguresEndToEnd, WlctlAccessPoint)
 TEST(FiguresEndToEnd, VigorRouter)
 {
     CFigureSession session("vigor");
-    std::string why;
     const std::vector<CCommand> batch = {
         CCommand(CMD_CONN_LIST, 1), CCommand(CMD_WAN_IP, 1),    CCommand(CMD_ROUTER_MAC, 1),
         CCommand(CMD_IF_STATS, 1),  CCommand(CMD_ADSL_STATS, 1), CCommand(CMD_WIRELESS_STATUS, 1)};
-    if (!session.Start(batch, why))
-    {
-        if (!why.empty())
-            GTEST_SKIP() << why;
-        FAIL() << session.Failure();
-    }
+    START_SESSION_OR_SKIP(session, batch);
     const CRouterCaps caps = session.Caps();
     EXPECT_EQ(caps.router_name, "Vigor");
     EXPECT_TRUE(caps.script_format_xml);
