@@ -111,7 +111,7 @@ bool StartProgram(const std::vector<wxString>& argv)
 }
 } // namespace
 
-const char CHelpPanel::kSupportAddress[] = "support@velmora.org";
+const char CHelpPanel::kSupportAddress[] = "support@velmora.example.org";
 
 wxBEGIN_EVENT_TABLE(CHelpPanel, wxHtmlWindow)
     EVT_HTML_LINK_CLICKED(CHelpPanel::ID_HELP_HTML, CHelpPanel::OnLinkClicked)

@@ -27,4 +27,9 @@ wxString Donate()
     return wxS("https://www.paypal.com/cgi-bin/webscr?cmd=_donations&business=donate%40velmora.example.org"
                "&lc=GB&item_name=Support%20Velmora%20development&currency_code=USD&bn=PP%2dDonationsBF");
 }
+
+wxString SupportMail()
+{
+    return wxS("support@velmora.example.org");
+}
 } // namespace weblinks

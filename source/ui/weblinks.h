@@ -12,4 +12,6 @@ wxString OnlineHelp(const wxString& topic);
 wxString HowToTranslate();
 // The payment service's donation form for the maker.
 wxString Donate();
+// The maker's support mailbox the reports are mailed to.
+wxString SupportMail();
 } // namespace weblinks

@@ -6,6 +6,7 @@
 
 #include "ui/guitest.h"
 #include "ui/ihelppanelhost.h"
+#include "ui/weblinks.h"
 
 #include <gtest/gtest.h>
 
@@ -287,7 +288,7 @@ TEST_F(HelpPanelTest, MailToTheMakerWithAndWithoutTheSessionText)
     m_panel->FollowLink("ml");
     const std::vector<std::string> expected = {mailto, mailto + "&body=a+ACA-b+AA0ACg-", mailto + "&body=x+AOk-y"};
     EXPECT_EQ(m_opened, expected);
-    EXPECT_EQ(std::string(CHelpPanel::kSupportAddress), "support@velmora.org");
+    EXPECT_EQ(std::string(CHelpPanel::kSupportAddress), std::string(weblinks::SupportMail().utf8_str()));
 }
 
 TEST_F(HelpPanelTest, TelnetFallsBackToATerminalWithoutAHandler)
