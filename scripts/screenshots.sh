@@ -7,6 +7,8 @@
 #   tray.png     the notification area with the program's icon (scaled up)
 #   about.png    the About box
 #   restart.png  the question of Tools/Restart Router
+#   update.png   the update dialog of Help/Check for Updates (a local server offers a
+#                newer version)
 #
 #   scripts/screenshots.sh OUTDIR        (build folder: $VELMORA_BUILD or build/default;
 #                                         VELMORA_LANG=158 for the Russian window)
@@ -20,6 +22,15 @@ session_build
 session_begin shots
 session_desktop
 session_router
+# The update server: a local web server whose manifest names a newer version.
+mkdir -p "$work/update/download"
+echo '<velmora version="9.0.0"><win>https://velmora.example.org/download/velmora-9.0.0.tar.gz</win></velmora>' \
+  >"$work/update/download/vlmversion.xml"
+update_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 -m http.server --bind 127.0.0.1 --directory "$work/update" "$update_port" >"$work/update.log" 2>&1 &
+update_pid=$!
+trap 'kill "$update_pid" 2>/dev/null || true; session_cleanup' EXIT
+sed -i "s|gui_check_upd=\"false\"|& gui_upd_server=\"127.0.0.1:$update_port\"|" "$work/router/config/tovin/tovin.conf"
 session_program
 session_wait_connected
 # The levels come with the second samples after the connection: the router has been
@@ -76,6 +87,18 @@ if wait_for 10 find_dialog 'Question|Вопрос'; then
   xdotool key Escape
 else
   echo "screenshots: the Restart Router question did not open" >&2
+fi
+sleep 1
+xdotool windowactivate --sync "$frame" 2>/dev/null || true
+xdotool key --delay 400 F10 Right Right Right Up Up Return
+if wait_for 10 find_dialog 'An update is available|Доступно обновление'; then
+  # the pointer off the link, whose tooltip would cover the dialog
+  xdotool mousemove 1270 1010
+  sleep 1
+  shot "$dialog" "$out/update.png"
+  xdotool key Escape
+else
+  echo "screenshots: the update dialog did not open" >&2
 fi
 
 ls "$out"

@@ -487,6 +487,12 @@ void CPropertyStorage::SetDefaults()
     m_actions[0] = full;
 }
 
+wxString CPropertyStorage::GetUpdateServer() const
+{
+    const wxString server = GetString("gui_upd_server");
+    return server.empty() ? wxString(wxS("velmora.example.org")) : server;
+}
+
 CPropertyStorage::AdvancedList CPropertyStorage::GetAdvancedList() const
 {
     AdvancedList list;

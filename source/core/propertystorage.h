@@ -98,6 +98,8 @@ public:
     TextList GetPFAllowList() const { return GetList("pf_allow"); }
     TextList GetPFBlockList() const { return GetList("pf_block"); }
     void SetPFBlockList(const TextList& items) { SetList("pf_block", items); }
+    // Where the update check asks: "host" or "host:port"; the maker's server when empty.
+    wxString GetUpdateServer() const;
 
     ActionMap GetActions() const { return m_actions; }
     // Replaces the reactions; they are saved with the next Save.

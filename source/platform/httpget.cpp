@@ -42,7 +42,7 @@ bool HeaderSafe(const std::string& s)
 } // namespace
 
 CHttpGet::CHttpGet(const std::string& host, uint16_t port, int timeoutMs)
-    : m_host(host), m_port(port), m_timeoutMs(timeoutMs), m_status(0)
+    : m_host(host), m_port(port), m_timeoutMs(timeoutMs), m_status(0), m_connected(false)
 {
 }
 
@@ -76,6 +76,7 @@ bool CHttpGet::IsValidPath(const std::string& path)
 bool CHttpGet::Get(const std::string& path)
 {
     m_status = 0;
+    m_connected = false;
     m_body.clear();
     if (!IsValidPath(path) || !HeaderSafe(m_host))
         return false;
@@ -96,6 +97,7 @@ bool CHttpGet::Get(const std::string& path)
         if (getsockopt(s.fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0)
             return false;
     }
+    m_connected = true;
 
     const std::string request = "GET " + path + " HTTP/1.0\r\nHost: " + m_host + "\r\n" + m_headers + "\r\n";
     for (size_t sent = 0; sent < request.size();)

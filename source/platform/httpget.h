@@ -19,6 +19,8 @@ public:
     // must start with '/' and hold no blanks or control characters.
     bool Get(const std::string& path);
     int GetStatus() const { return m_status; }
+    // True when the last Get reached the server (a failure after that is the request's).
+    bool Connected() const { return m_connected; }
     const std::string& GetBody() const { return m_body; }
 
     static bool IsValidPath(const std::string& path);
@@ -32,5 +34,6 @@ private:
     int m_timeoutMs;
     std::string m_headers;
     int m_status;
+    bool m_connected;
     std::string m_body;
 };

@@ -10,6 +10,7 @@
 #include "ui/mainmenus.h"
 #include "ui/mainwndids.h"
 #include "ui/taskbaricon.h"
+#include "ui/updatedlg.h"
 #include "ui/weblinks.h"
 
 #include <wx/aboutdlg.h>
@@ -95,6 +96,12 @@ CMainWnd::CMainWnd(CConfigData* config, IAppServices* app, const wxString& title
         return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
     };
     m_dialogs.about = [this](const wxAboutDialogInfo& info) { wxAboutBox(info, this); };
+    m_dialogs.updateAvailable = [this](const wxString& version, const wxString& address) {
+        CUpdateDlg dialog(version, address);
+        if (m_app)
+            dialog.SetOpener([this](const wxString& link) { return m_app->OpenAddress(link); });
+        dialog.ShowModal();
+    };
 
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();
@@ -139,6 +146,8 @@ void CMainWnd::SetDialogs(const Dialogs& dialogs)
         m_dialogs.advancedSettings = dialogs.advancedSettings;
     if (dialogs.connectionWizard)
         m_dialogs.connectionWizard = dialogs.connectionWizard;
+    if (dialogs.updateAvailable)
+        m_dialogs.updateAvailable = dialogs.updateAvailable;
 }
 
 void CMainWnd::SetWindowIcon()
@@ -404,9 +413,4 @@ void CMainWnd::OnUpdateAddToCompatibleList(wxUpdateUIEvent& event)
 void CMainWnd::OnCheckForUpdates(wxCommandEvent&)
 {
     CheckForUpdates(false);
-}
-
-void CMainWnd::CheckForUpdates(bool)
-{
-    // No update check yet.
 }

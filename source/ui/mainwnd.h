@@ -5,6 +5,7 @@
 #include "logic/imainwndhost.h"
 #include "ui/ihelppanelhost.h"
 #include "ui/itrayhost.h"
+#include "ui/updatecheck.h"
 
 #include <wx/aui/aui.h>
 #include <wx/aui/auibook.h>
@@ -63,6 +64,8 @@ public:
         // The connection wizard on a record (preset with the stored values): true with
         // the record filled on Finish.
         std::function<bool(CConParams& params)> connectionWizard;
+        // The update dialog for a newer version and its download address.
+        std::function<void(const wxString& version, const wxString& address)> updateAvailable;
     };
 
     // The link factory is for tests; by default the logic makes the real link worker.
@@ -105,7 +108,9 @@ public:
     void RefreshNow() override { m_logic.RefreshNow(); }
 
     void ShowStatusPopupMenu(const wxPoint& screenPos, wxWindow* panel);
+    // Asks the update server in the background; the answer is shown when it is in.
     void CheckForUpdates(bool silent);
+    CUpdateCheck& GetUpdateCheck() { return m_updateCheck; }
     static const char kVersion[];
 
     // Connection record from the stored values; runs the connection wizard when one is
@@ -228,6 +233,7 @@ private:
     // The status texts the logic gave, written to the bar after the pass.
     std::vector<wxString> m_statusTexts;
     bool m_statusPending = false;
+    CUpdateCheck m_updateCheck;
 
     wxDECLARE_EVENT_TABLE();
 };

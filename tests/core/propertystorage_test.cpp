@@ -107,6 +107,7 @@ const OptionCase kOptions[] = {
     {"gui_show_hp", BOOL, "true", "false", "false", nullptr},
     {"gui_check_upd", BOOL, "true", "false", "false", nullptr},
     {"gui_updt_speed", INT, "10", "5", "5", nullptr},
+    {"gui_upd_server", TEXT, "velmora.example.org", "127.0.0.1:8080", "127.0.0.1:8080", NAMED(S(s.GetUpdateServer()))},
     {"clr_recv", COLOUR, "rgb(0, 128, 255)", "rgb(1, 2, 3)", "rgb(1, 2, 3)", NAMED(C(s.GetRecvColour()))},
     {"clr_transm", COLOUR, "rgb(255, 128, 128)", "RED", "RED", NAMED(C(s.GetTransmColour()))},
     {"pf_auto", BOOL, "false", "true", "true", nullptr},

@@ -1,4 +1,5 @@
 #include "platform/httpget.h"
+#include "peers/refusedport.h"
 #include "peers/scriptedserver.h"
 
 #include <gtest/gtest.h>
@@ -51,4 +52,38 @@ TEST(HttpGet, AReplyLongerThanTheCapIsAFailedRequest)
         EXPECT_EQ(http.GetBody().size(), c.ok ? c.size - kHead.size() : 0u);
         server.Stop();
     }
+}
+
+TEST(HttpGet, TellsAFailedConnectionFromAFailedRequest)
+{
+    {
+        CRefusedPort refused;
+        CHttpGet http("127.0.0.1", static_cast<uint16_t>(refused.Port()), 5000);
+        EXPECT_FALSE(http.Get("/"));
+        EXPECT_FALSE(http.Connected());
+    }
+    const struct { const char* what; std::string reply; bool ok; } cases[] = {
+        {"closed without a reply", "", false},
+        {"no status line", "garbage\r\n\r\n", false},
+        {"an error status", "HTTP/1.0 404 Not Found\r\n\r\n", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CScriptedServer server;
+        server.ExpectText("\r\n\r\n").Send(c.reply).Close();
+        ASSERT_TRUE(server.Start());
+        CHttpGet http("127.0.0.1", static_cast<uint16_t>(server.Port()), 5000);
+        EXPECT_EQ(http.Get("/"), c.ok);
+        EXPECT_TRUE(http.Connected());
+    }
+    // A later failed connection is not taken for the earlier one.
+    CScriptedServer server;
+    server.ExpectText("\r\n\r\n").Send(kHead).Close();
+    ASSERT_TRUE(server.Start());
+    CHttpGet http("127.0.0.1", static_cast<uint16_t>(server.Port()), 5000);
+    ASSERT_TRUE(http.Get("/"));
+    ASSERT_TRUE(http.Connected());
+    EXPECT_FALSE(http.Get("bad path"));
+    EXPECT_FALSE(http.Connected());
 }

@@ -393,7 +393,11 @@ TEST_F(CMainWndTest, EveryCommandReachesItsHandler)
         {ID_PERIOD_1MIN + 4, false, nullptr, [&] { EXPECT_EQ(page->timeRange, 3600); }},
         {ID_PERIOD_24HOURS, false, nullptr, [&] { EXPECT_EQ(page->timeRange, 86400); }},
         {ID_ADD_COMPATIBLE, false, nullptr, [&] { EXPECT_TRUE(Enabled(ID_ADD_COMPATIBLE)); }},
-        {ID_CHECK_UPDATES, false, nullptr, [&] { EXPECT_TRUE(messages.empty()); }},
+        {ID_CHECK_UPDATES, false, [&] { frame->GetUpdateCheck().SetTimeouts(1000, 10); },
+         [&] {
+             EXPECT_TRUE(guitest::WaitFor([&] { return !frame->GetUpdateCheck().IsRunning(); }, 20000));
+             EXPECT_EQ(messages, (std::vector<std::string>{"Message: Unable to connect to update server"}));
+         }},
         {wxID_ABOUT, false, nullptr,
          [&] {
              ASSERT_EQ(about.size(), 1u);

@@ -15,6 +15,7 @@
 #include "session/ilinkworker.h"
 #include "session/routercaps.h"
 #include "peers/configfolder.h"
+#include "peers/refusedport.h"
 #include "peers/testutil.h"
 #include "ui/guitest.h"
 #include "ui/iappservices.h"
@@ -144,6 +145,8 @@ protected:
         store.Load();
         store.SetInt("sl_udp_port", syslogPort);
         store.SetBool("gui_check_upd", false);
+        // An update check asks a port on loopback that refuses.
+        store.SetString("gui_upd_server", wxString::Format("127.0.0.1:%d", updateServer.Port()));
     }
 
     // Stores a connection, as the wizard or the user's settings would.
@@ -262,6 +265,7 @@ protected:
     ConfigFolder folder;
     CConfigData config{folder.user, folder.machine};
     int syslogPort = FreeUdpPort();
+    CRefusedPort updateServer;
     CRecordingApp app;
     wxWeakRef<CMainWnd> frame;
     std::set<CFakeLinkWorker*> alive;
