@@ -10,6 +10,7 @@
 #include <wx/aui/auibook.h>
 #include <wx/frame.h>
 #include <wx/thread.h>
+#include <wx/weakref.h>
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,8 @@
 class CConfigData;
 class CConParams;
 class CHelpPanel;
+class CProgressDlg;
+class CReportWindow;
 class IAppServices;
 class IGUIBind;
 class wxAboutDialogInfo;
@@ -63,6 +66,9 @@ public:
         // The connection wizard on a record (preset with the stored values): true with
         // the record filled on Finish.
         std::function<bool(CConParams& params)> connectionWizard;
+        // Shows the compatibility report (built for the stored user name, its send
+        // opening the link through the application) modally: the button that closed it.
+        std::function<int(CReportWindow& report)> compatibilityReport;
     };
 
     // The link factory is for tests; by default the logic makes the real link worker.
@@ -225,6 +231,8 @@ private:
     bool m_restartRequested = false;
     PageFactory m_pageFactory;
     Dialogs m_dialogs;
+    // The "Please wait" box of the command set being sent, while the logic keeps it.
+    wxWeakRef<CProgressDlg> m_progress;
     // The status texts the logic gave, written to the bar after the pass.
     std::vector<wxString> m_statusTexts;
     bool m_statusPending = false;
