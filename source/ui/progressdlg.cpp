@@ -29,6 +29,11 @@ void CProgressDlg::Finish()
 
 void CProgressDlg::OnTimer(wxTimerEvent&)
 {
+    Tick();
+}
+
+void CProgressDlg::Tick()
+{
     // A pulse dispatches pending timers too: no pulse inside a pulse.
     if (m_inPulse)
         return;
@@ -37,7 +42,7 @@ void CProgressDlg::OnTimer(wxTimerEvent&)
         m_timer.Stop();
         return;
     }
-    // Without a running event loop there is nothing to pulse with.
+    // A pulse needs an active event loop to yield to.
     if (!wxEventLoopBase::GetActive())
         return;
     m_inPulse = true;

@@ -17,6 +17,8 @@ public:
     // the screen until it is destroyed.
     void Finish();
     bool IsPulsing() const { return m_timer.IsRunning(); }
+    // What the timer does every 100 ms: pulse the gauge, hide the box once skipped.
+    void Tick();
 
 private:
     void OnTimer(wxTimerEvent& event);
