@@ -6,6 +6,7 @@
 #   page-N.png   the main window, once per notebook page
 #   tray.png     the notification area with the program's icon (scaled up)
 #   about.png    the About box
+#   report.png   the compatibility report of Help/Add to Compatible Router List
 #   restart.png  the question of Tools/Restart Router
 #   update.png   the update dialog of Help/Check for Updates (a local server offers a
 #                newer version)
@@ -77,6 +78,17 @@ if wait_for 10 find_dialog 'About|^О '; then
   xdotool key Escape
 else
   echo "screenshots: the About box did not open" >&2
+fi
+# The compatibility report: the third item from the end of the Help menu.
+sleep 1
+xdotool windowactivate --sync "$frame" 2>/dev/null || true
+xdotool key --delay 400 F10 Right Right Right Up Up Up Return
+if wait_for 10 find_dialog 'compatible|совместим'; then
+  sleep 1
+  shot "$dialog" "$out/report.png"
+  xdotool key Escape
+else
+  echo "screenshots: the compatibility report did not open" >&2
 fi
 sleep 1
 xdotool windowactivate --sync "$frame" 2>/dev/null || true

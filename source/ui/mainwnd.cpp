@@ -9,6 +9,8 @@
 #include "ui/iappservices.h"
 #include "ui/mainmenus.h"
 #include "ui/mainwndids.h"
+#include "ui/progressdlg.h"
+#include "ui/reportwindow.h"
 #include "ui/taskbaricon.h"
 #include "ui/updatedlg.h"
 #include "ui/weblinks.h"
@@ -102,6 +104,7 @@ CMainWnd::CMainWnd(CConfigData* config, IAppServices* app, const wxString& title
             dialog.SetOpener([this](const wxString& link) { return m_app->OpenAddress(link); });
         dialog.ShowModal();
     };
+    m_dialogs.compatibilityReport = [](CReportWindow& report) { return report.ShowModal(); };
 
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();
@@ -148,6 +151,8 @@ void CMainWnd::SetDialogs(const Dialogs& dialogs)
         m_dialogs.connectionWizard = dialogs.connectionWizard;
     if (dialogs.updateAvailable)
         m_dialogs.updateAvailable = dialogs.updateAvailable;
+    if (dialogs.compatibilityReport)
+        m_dialogs.compatibilityReport = dialogs.compatibilityReport;
 }
 
 void CMainWnd::SetWindowIcon()
@@ -243,13 +248,21 @@ void CMainWnd::ApplyStatusTexts()
             bar->SetStatusText(m_statusTexts[static_cast<size_t>(i)], i);
 }
 
-void CMainWnd::ShowProgress(const wxString&)
+void CMainWnd::ShowProgress(const wxString& text)
 {
-    // No progress window yet.
+    CloseProgress();
+    m_progress = new CProgressDlg(this, text);
 }
 
 void CMainWnd::CloseProgress()
 {
+    CProgressDlg* box = m_progress;
+    if (!box)
+        return;
+    m_progress = nullptr;
+    box->Finish();
+    // Not deleted here: this may run inside an event the box's own pulse dispatched.
+    box->Destroy();
 }
 
 void CMainWnd::ShowLogViewer()
@@ -397,8 +410,10 @@ void CMainWnd::OnAddToCompatibleList(wxCommandEvent&)
     try
     {
         const wxString user = m_config->GetUser();
-        // The compatibility report window, when it exists, is shown for this user.
-        (void)user;
+        CReportWindow report(this, user);
+        if (m_app)
+            report.SetOpener([this](const wxString& address) { return m_app->OpenAddress(address); });
+        m_dialogs.compatibilityReport(report);
     }
     catch (...)
     {

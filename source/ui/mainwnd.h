@@ -11,6 +11,7 @@
 #include <wx/aui/auibook.h>
 #include <wx/frame.h>
 #include <wx/thread.h>
+#include <wx/weakref.h>
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,8 @@
 class CConfigData;
 class CConParams;
 class CHelpPanel;
+class CProgressDlg;
+class CReportWindow;
 class IAppServices;
 class IGUIBind;
 class wxAboutDialogInfo;
@@ -66,6 +69,9 @@ public:
         std::function<bool(CConParams& params)> connectionWizard;
         // The update dialog for a newer version and its download address.
         std::function<void(const wxString& version, const wxString& address)> updateAvailable;
+        // Shows the compatibility report (built for the stored user name, its send
+        // opening the link through the application) modally: the button that closed it.
+        std::function<int(CReportWindow& report)> compatibilityReport;
     };
 
     // The link factory is for tests; by default the logic makes the real link worker.
@@ -230,6 +236,8 @@ private:
     bool m_restartRequested = false;
     PageFactory m_pageFactory;
     Dialogs m_dialogs;
+    // The "Please wait" box of the command set being sent, while the logic keeps it.
+    wxWeakRef<CProgressDlg> m_progress;
     // The status texts the logic gave, written to the bar after the pass.
     std::vector<wxString> m_statusTexts;
     bool m_statusPending = false;

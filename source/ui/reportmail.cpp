@@ -3,6 +3,9 @@
 #include "core/textutils.h"
 #include "ui/weblinks.h"
 
+#include <wx/log.h>
+#include <wx/utils.h>
+
 namespace reportmail
 {
 namespace
@@ -35,5 +38,33 @@ wxString ConnectionProblemLink(int kind, int code, const wxString& manufacturer,
                              wxS(" Model:") + model + wxS(" Type:") + (kind != 0 ? wxS("SSH") : wxS("Telnet")) +
                              wxS(" Error:") + wxString::Format(wxS("%d"), code);
     return Link(subject, transcript);
+}
+
+wxString TranscriptText(const wxString& transcript)
+{
+    wxString out;
+    out.reserve(transcript.length());
+    bool pendingCR = false;
+    for (wxUniChar c : transcript)
+    {
+        if (c == '\r')
+        {
+            pendingCR = true;
+            continue;
+        }
+        if (pendingCR && c != '\n')
+            out += '\n';
+        pendingCR = false;
+        out += c;
+    }
+    if (pendingCR)
+        out += '\n';
+    return out;
+}
+
+bool OpenWithDesktop(const wxString& link)
+{
+    wxLogNull quiet;
+    return wxLaunchDefaultBrowser(link);
 }
 } // namespace reportmail

@@ -22,4 +22,12 @@ wxString CompatibilityLink(const Compatibility& report);
 // kind: 0 telnet, otherwise SSH; code: the link's error code.
 wxString ConnectionProblemLink(int kind, int code, const wxString& manufacturer, const wxString& model,
                                const wxString& transcript);
+
+// A router session's transcript as the report shows and mails it: every line end one
+// LF (a run of CRs before an LF, or CRs alone, is one line end).
+wxString TranscriptText(const wxString& transcript);
+
+// Opens a link with the desktop's handler (wxLaunchDefaultBrowser), no message on
+// failure; false when nothing could.
+bool OpenWithDesktop(const wxString& link);
 } // namespace reportmail

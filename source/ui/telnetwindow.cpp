@@ -5,11 +5,9 @@
 #include <wx/button.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
-#include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/utils.h>
 
 wxBEGIN_EVENT_TABLE(CTelnetWindow, wxDialog)
     EVT_BUTTON(CTelnetWindow::ID_REPORT_SEND, CTelnetWindow::OnSend)
@@ -17,19 +15,10 @@ wxBEGIN_EVENT_TABLE(CTelnetWindow, wxDialog)
     EVT_UPDATE_UI(CTelnetWindow::ID_REPORT_SEND, CTelnetWindow::OnUpdateSend)
 wxEND_EVENT_TABLE()
 
-namespace
-{
-bool OpenWithDesktop(const wxString& address)
-{
-    wxLogNull quiet;
-    return wxLaunchDefaultBrowser(address);
-}
-} // namespace
-
 CTelnetWindow::CTelnetWindow(int kind, int code, const wxString& title, const wxString& transcript)
     : wxDialog(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxMAXIMIZE_BOX, wxS("dialog")),
-      m_kind(kind), m_code(code), m_opener(OpenWithDesktop)
+      m_kind(kind), m_code(code), m_opener(reportmail::OpenWithDesktop)
 {
     wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
 
@@ -39,9 +28,9 @@ CTelnetWindow::CTelnetWindow(int kind, int code, const wxString& title, const wx
                            wxFont(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
     m_text->SetBackgroundColour(*wxBLACK);
     m_text->SetDefaultStyle(style);
-    m_text->AppendText(transcript);
+    m_text->AppendText(reportmail::TranscriptText(transcript));
     m_text->ShowPosition(0);
-    top->Add(m_text, 1, wxEXPAND | wxALIGN_CENTER | wxALL, 10);
+    top->Add(m_text, 1, wxEXPAND | wxALL, 10);
 
     wxFlexGridSizer* grid = new wxFlexGridSizer(3, 2, 10, 5);
     grid->SetFlexibleDirection(wxHORIZONTAL);
@@ -71,7 +60,8 @@ wxString CTelnetWindow::GetMailLink() const
 
 void CTelnetWindow::OnSend(wxCommandEvent&)
 {
-    m_opener(GetMailLink());
+    if (m_opener)
+        m_opener(GetMailLink());
 }
 
 void CTelnetWindow::OnCopy(wxCommandEvent&)

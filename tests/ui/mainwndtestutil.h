@@ -23,6 +23,7 @@
 #include "ui/iloggable.h"
 #include "ui/itabedpageui.h"
 #include "ui/mainwnd.h"
+#include "ui/reportwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,10 @@ protected:
             p = *wizardAnswer;
             return true;
         };
+        d.compatibilityReport = [this](CReportWindow& report) {
+            ++reports;
+            return onReport ? onReport(report) : int(wxID_CANCEL);
+        };
         frame->SetDialogs(d);
         return frame;
     }
@@ -282,4 +287,7 @@ protected:
     CPropertyStorage::AdvancedList advancedAnswer;
     int wizards = 0;
     const CConParams* wizardAnswer = nullptr;
+    // The compatibility reports shown; onReport answers them (Cancel without it).
+    int reports = 0;
+    std::function<int(CReportWindow& report)> onReport;
 };
