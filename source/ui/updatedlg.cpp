@@ -7,6 +7,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+
 CUpdateDlg::CUpdateDlg(const wxString& version, const wxString& address)
     : wxDialog(nullptr, wxID_ANY, _("An update is available"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE, wxS("dialog"))
@@ -28,6 +30,13 @@ CUpdateDlg::CUpdateDlg(const wxString& version, const wxString& address)
     buttons->Realize();
     top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 10);
     SetSizer(top);
+    // Wide enough for the title beside the window manager's buttons.
+    wxFont titleFont = GetFont();
+    titleFont.MakeBold();
+    int width = 0, height = 0;
+    GetTextExtent(GetTitle(), &width, &height, nullptr, nullptr, &titleFont);
+    const int titleWidth = width + 140;
+    top->SetMinSize(wxSize(std::max(titleWidth, top->GetMinSize().GetWidth()), -1));
     Fit();
     Centre(wxBOTH);
     // Asked for once shown: the toolkit marks only a mapped window, and it yields to the
