@@ -95,6 +95,7 @@ CMainWnd::CMainWnd(CConfigData* config, IAppServices* app, const wxString& title
         return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
     };
     m_dialogs.about = [this](const wxAboutDialogInfo& info) { wxAboutBox(info, this); };
+    m_dialogs.popupMenu = [this](wxMenu& menu, const wxPoint& position) { PopupMenu(&menu, position); };
 
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();
@@ -139,6 +140,8 @@ void CMainWnd::SetDialogs(const Dialogs& dialogs)
         m_dialogs.advancedSettings = dialogs.advancedSettings;
     if (dialogs.connectionWizard)
         m_dialogs.connectionWizard = dialogs.connectionWizard;
+    if (dialogs.popupMenu)
+        m_dialogs.popupMenu = dialogs.popupMenu;
 }
 
 void CMainWnd::SetWindowIcon()

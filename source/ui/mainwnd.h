@@ -23,6 +23,7 @@ class CHelpPanel;
 class IAppServices;
 class IGUIBind;
 class wxAboutDialogInfo;
+class wxMenu;
 
 // The program's one frame: the page notebook with the help panel docked at its right,
 // menus, toolbar and status bar; it holds the monitoring logic and the settings store
@@ -44,7 +45,8 @@ public:
         PAGE_SYSLOG,
         PAGE_PING
     };
-    // Makes a page with the notebook as parent; null when the page cannot be made.
+    // Makes a page with the notebook as parent in place of the window's own; null keeps
+    // the window's own page (none while a page has no class).
     typedef std::function<wxWindow*(PageKind kind, wxWindow* parent)> PageFactory;
 
     // The modal dialogs the window opens; tests answer them instead of a user.
@@ -63,6 +65,8 @@ public:
         // The connection wizard on a record (preset with the stored values): true with
         // the record filled on Finish.
         std::function<bool(CConParams& params)> connectionWizard;
+        // A popup menu at a position in the frame's client coordinates.
+        std::function<void(wxMenu& menu, const wxPoint& position)> popupMenu;
     };
 
     // The link factory is for tests; by default the logic makes the real link worker.
