@@ -3,7 +3,8 @@
 # router with ADSL and wireless) behind busybox telnetd on loopback, runs the program on
 # a throwaway test desktop with a private configuration that points at the router,
 # waits for "Connected to" in the window title and saves, into OUTDIR:
-#   page-N.png   the main window, once per notebook page
+#   page-N.png   the main window, once per notebook page (IP Settings with the report
+#                of router and PC among them)
 #   tray.png     the notification area with the program's icon (scaled up)
 #   about.png    the About box
 #   report.png   the compatibility report of Help/Add to Compatible Router List
@@ -32,12 +33,18 @@ python3 -m http.server --bind 127.0.0.1 --directory "$work/update" "$update_port
 update_pid=$!
 trap 'kill "$update_pid" 2>/dev/null || true; session_cleanup' EXIT
 sed -i "s|gui_check_upd=\"false\"|& gui_upd_server=\"127.0.0.1:$update_port\"|" "$work/router/config/tovin/tovin.conf"
+# A caret that blinks would make every picture of a text page another one.
+mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
+printf '[Settings]\ngtk-cursor-blink = false\n' >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
 session_program
 session_wait_connected
 # The levels come with the second samples after the connection: the router has been
 # asked for its memory twice (total, then used) and a moment later the bar shows them.
 levels() { [ "$(grep -o 'cat /proc/meminfo' "$work/router/received.log" | wc -l)" -ge 3 ]; }
 wait_for 90 levels || echo "screenshots: no level samples yet" >&2
+# The IP Settings page shows its report once the router has answered "ifconfig".
+ip_report() { grep -qa $'ifconfig\r' "$work/router/received.log"; }
+wait_for 30 ip_report || echo "screenshots: the router was not asked for its IP settings" >&2
 sleep 2
 
 # (with the window manager's frame, so the title line shows)
@@ -46,6 +53,9 @@ shot() { import -frame -window "$1" "$2"; }
 # Keys go to the focused window (the toolkit ignores keys sent to a window directly).
 # One picture per page: Ctrl+Tab goes on until the first page comes round again.
 xdotool windowactivate --sync "$frame" 2>/dev/null || true
+# Once forth and back: the focus is on the tabs in every picture, the first page too.
+xdotool key ctrl+Tab ctrl+shift+Tab
+sleep 1
 shot "$frame" "$out/page-1.png"
 first=$(md5sum <"$out/page-1.png")
 for n in $(seq 2 12); do

@@ -105,6 +105,7 @@ CMainWnd::CMainWnd(CConfigData* config, IAppServices* app, const wxString& title
         dialog.ShowModal();
     };
     m_dialogs.compatibilityReport = [](CReportWindow& report) { return report.ShowModal(); };
+    m_dialogs.popupMenu = [this](wxMenu& menu, const wxPoint& position) { PopupMenu(&menu, position); };
 
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();
@@ -153,6 +154,8 @@ void CMainWnd::SetDialogs(const Dialogs& dialogs)
         m_dialogs.updateAvailable = dialogs.updateAvailable;
     if (dialogs.compatibilityReport)
         m_dialogs.compatibilityReport = dialogs.compatibilityReport;
+    if (dialogs.popupMenu)
+        m_dialogs.popupMenu = dialogs.popupMenu;
 }
 
 void CMainWnd::SetWindowIcon()

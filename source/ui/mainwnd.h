@@ -27,6 +27,7 @@ class CReportWindow;
 class IAppServices;
 class IGUIBind;
 class wxAboutDialogInfo;
+class wxMenu;
 
 // The program's one frame: the page notebook with the help panel docked at its right,
 // menus, toolbar and status bar; it holds the monitoring logic and the settings store
@@ -48,7 +49,8 @@ public:
         PAGE_SYSLOG,
         PAGE_PING
     };
-    // Makes a page with the notebook as parent; null when the page cannot be made.
+    // Makes a page with the notebook as parent in place of the window's own; null keeps
+    // the window's own page (none while a page has no class).
     typedef std::function<wxWindow*(PageKind kind, wxWindow* parent)> PageFactory;
 
     // The modal dialogs the window opens; tests answer them instead of a user.
@@ -72,6 +74,8 @@ public:
         // Shows the compatibility report (built for the stored user name, its send
         // opening the link through the application) modally: the button that closed it.
         std::function<int(CReportWindow& report)> compatibilityReport;
+        // A popup menu at a position in the frame's client coordinates.
+        std::function<void(wxMenu& menu, const wxPoint& position)> popupMenu;
     };
 
     // The link factory is for tests; by default the logic makes the real link worker.

@@ -6,9 +6,11 @@
 #include "core/rtexception.h"
 #include "logic/applogentry.h"
 #include "logic/iguibind.h"
+#include "pages/ipsettingstab.h"
 #include "session/commandcode.h"
 #include "session/routercaps.h"
 #include "ui/helppanel.h"
+#include "ui/iappservices.h"
 #include "ui/iguisupport.h"
 #include "ui/iloggable.h"
 #include "ui/itabedpageui.h"
@@ -22,15 +24,12 @@
 
 namespace
 {
-// Notebook positions the page-change handler knows.
-const size_t kConnectionsPosition = 1;
-const size_t kIPSettingsPosition = 5;
 const int64_t kConnectionListPeriod = 30;
 } // namespace
 
 wxWindow* CMainWnd::MakePage(PageKind kind)
 {
-    // No page has a class of its own yet; a factory (tests) may give one.
+    // A factory (tests) may give a page in place of the window's own.
     return m_pageFactory ? m_pageFactory(kind, m_notebook) : nullptr;
 }
 
@@ -99,8 +98,14 @@ wxWindow* CMainWnd::CreateUsersTab()
 wxWindow* CMainWnd::CreateIPSettingsTab()
 {
     wxWindow* page = MakePage(PAGE_IP_SETTINGS);
-    if (page)
-        AddPageTask(page, CMD_IFCONFIG, true, true, 0);
+    if (!page)
+    {
+        CIPSettingsTab* tab = new CIPSettingsTab(m_notebook);
+        if (m_app)
+            tab->SetOpener([this](const wxString& address) { return m_app->OpenAddress(address); });
+        page = tab;
+    }
+    AddPageTask(page, CMD_IFCONFIG, true, true, 0);
     return page;
 }
 
@@ -248,18 +253,21 @@ void CMainWnd::OnPageChanged(wxAuiNotebookEvent& event)
     const int selection = event.GetSelection();
     if (!m_notebook || selection == wxNOT_FOUND || static_cast<size_t>(selection) >= m_notebook->GetPageCount())
         return;
-    ITabedPageUI* ui = dynamic_cast<ITabedPageUI*>(m_notebook->GetPage(static_cast<size_t>(selection)));
+    // The page itself, not its position: pages are inserted and moved while another
+    // one is shown.
+    wxWindow* page = m_notebook->GetPage(static_cast<size_t>(selection));
+    ITabedPageUI* ui = dynamic_cast<ITabedPageUI*>(page);
     if (!ui)
         return;
     const int topic = ui->GetHelpTopic();
-    if (static_cast<size_t>(selection) == kConnectionsPosition)
+    if (page == m_connectionsTab)
     {
         m_logic.SetConnectionListPeriod(0);
         m_logic.RefreshNow();
     }
     else
         m_logic.SetConnectionListPeriod(kConnectionListPeriod);
-    if (static_cast<size_t>(selection) == kIPSettingsPosition)
+    if (page == m_ipSettingsTab)
         m_logic.EnableTask(CMD_IFCONFIG, true);
     if (m_helpPanel)
         m_helpPanel->ShowPageHelp(topic);
@@ -301,14 +309,16 @@ void CMainWnd::ShowStatusPopupMenu(const wxPoint& screenPos, wxWindow* panel)
 {
     m_levelKind = 0;
     const wxPoint position = ScreenToClient(screenPos);
+    // A panel that is no task's observer (tasks without one included) has no menu.
+    IGUIBind* bind = dynamic_cast<IGUIBind*>(panel);
     CPollingTask task;
-    if (!m_logic.FindTaskByObserver(dynamic_cast<IGUIBind*>(panel), task))
+    if (!bind || !m_logic.FindTaskByObserver(bind, task))
         return;
     m_levelKind = task.m_propertyId;
     wxMenu menu;
     menu.Append(wxID_REFRESH, _("Refresh"), _("Refresh Now"));
     menu.Append(ID_CONFIGURE, _("Configure"), _("Configure"));
-    PopupMenu(&menu, position);
+    m_dialogs.popupMenu(menu, position);
 }
 
 void CMainWnd::OnConfigure(wxCommandEvent&)

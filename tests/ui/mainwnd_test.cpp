@@ -4,7 +4,9 @@
 
 #include "mainwndtestutil.h"
 
+#include "core/property.h"
 #include "core/rtexception.h"
+#include "pages/ipsettingstab.h"
 #include "session/linkevents.h"
 #include "ui/helppanel.h"
 #include "ui/mainmenus.h"
@@ -127,33 +129,6 @@ const std::vector<std::string> kAllTools = {
     "---",
     "6008 Restart router | Restart router | normal",
 };
-
-// The pages with their interfaces as the real ones have them.
-CMainWnd::PageFactory TestPages(std::map<CMainWnd::PageKind, wxWindow*>* made)
-{
-    return [made](CMainWnd::PageKind kind, wxWindow* parent) -> wxWindow* {
-        static const std::map<CMainWnd::PageKind, std::pair<int, bool>> topics = {
-            {CMainWnd::PAGE_PERFOMANCE, {0, false}},   {CMainWnd::PAGE_CONNECTIONS, {1, true}},
-            {CMainWnd::PAGE_STAT, {3, true}},          {CMainWnd::PAGE_PORT_FORWARD, {5, false}},
-            {CMainWnd::PAGE_IP_SETTINGS, {6, false}},  {CMainWnd::PAGE_ADSL, {7, true}},
-            {CMainWnd::PAGE_WIRELESS, {8, false}},     {CMainWnd::PAGE_SYSLOG, {2, false}},
-            {CMainWnd::PAGE_PING, {9, true}},
-        };
-        wxWindow* page = kind == CMainWnd::PAGE_USERS
-                             ? static_cast<wxWindow*>(new CBindOnlyPage(parent))
-                             : new CTestPage(parent, topics.at(kind).first, topics.at(kind).second);
-        (*made)[kind] = page;
-        return page;
-    };
-}
-
-std::vector<std::string> Captions(wxAuiNotebook* book)
-{
-    std::vector<std::string> out;
-    for (size_t i = 0; i < book->GetPageCount(); ++i)
-        out.push_back(book->GetPageText(i).ToStdString());
-    return out;
-}
 
 void SetAllCaps()
 {
@@ -469,128 +444,245 @@ TEST_F(CMainWndTest, CommandsOfAPageWithoutTheirInterfaceAreDisabledAndOnlySaveR
     EXPECT_FALSE(Enabled(ID_RESTART_ROUTER)) << "no link";
 }
 
-TEST_F(CMainWndTest, PagesAreCreatedAtTheirPositionsWithTheirTasks)
+TEST_F(CMainWndTest, SaveClearAndAdvancedFollowTheCurrentPageAndAPageThatThrowsDisablesThem)
 {
     std::map<CMainWnd::PageKind, wxWindow*> pages;
     StoreConnection(wxS("192.168.1.1"), 23);
     Make();
     frame->SetPageFactory(TestPages(&pages));
     frame->Start();
-    // Before the first connection only SysLog and Ping exist, and Ping is selected.
-    EXPECT_EQ(Captions(frame->GetNotebook()), (std::vector<std::string>{"SysLog", "Ping"}));
-    EXPECT_EQ(frame->GetNotebook()->GetSelection(), 1);
-
-    SetAllCaps();
-    frame->CreateCapabilityTabs();
-    EXPECT_EQ(Captions(frame->GetNotebook()),
-              (std::vector<std::string>{"Perfomance", "Connections", "Bandwidth", "Access", "Port Forwarding",
-                                        "IP Settings", "ADSL", "SysLog", "Ping", "Wireless"}));
-    EXPECT_EQ(frame->GetNotebook()->GetSelection(), 0) << "the Perfomance page is selected";
-    // Each page once: a later capability result adds none.
-    frame->CreateCapabilityTabs();
-    EXPECT_EQ(frame->GetNotebook()->GetPageCount(), 10u);
-
-    // The tasks the creators registered, with the page as observer told its maximum.
+    CTestPage* page = dynamic_cast<CTestPage*>(pages.at(CMainWnd::PAGE_PING));
+    ASSERT_EQ(frame->GetNotebook()->GetCurrentPage(), page);
     const struct
     {
-        CMainWnd::PageKind page;
-        int code;
-        bool enabled, oneShot;
-        int64_t period;
-    } tasks[] = {
-        {CMainWnd::PAGE_SYSLOG, CMD_SYSLOG_MESSAGE, false, false, 0},
-        {CMainWnd::PAGE_PERFOMANCE, CMD_RESOURCE_STATE, false, false, 0},
-        {CMainWnd::PAGE_CONNECTIONS, CMD_CONN_LIST, true, false, 30},
-        {CMainWnd::PAGE_STAT, CMD_IF_STATS, true, false, 0},
-        {CMainWnd::PAGE_STAT, CMD_RUN_COMMAND, true, false, 60},
-        {CMainWnd::PAGE_USERS, CMD_ARP_TABLE, true, false, 0},
-        {CMainWnd::PAGE_USERS, CMD_MAC_FILTER_STATE, true, false, 0},
-        {CMainWnd::PAGE_PORT_FORWARD, CMD_PORT_FORWARD_STATE, false, true, 0},
-        {CMainWnd::PAGE_IP_SETTINGS, CMD_IFCONFIG, true, true, 0},
-        {CMainWnd::PAGE_ADSL, CMD_ADSL_STATS, true, false, 0},
-        {CMainWnd::PAGE_WIRELESS, CMD_WIRELESS_STATUS, false, false, 0},
+        bool canSave, canClear, hasAdvanced, advancedShown, throws;
+        bool save, clear, advanced, checked;
+    } cases[] = {
+        {true, false, false, false, false, true, false, false, false},
+        {false, true, true, false, false, false, true, true, false},
+        {false, false, true, true, false, false, false, true, true},
+        {true, true, true, true, true, false, false, false, false},
     };
-    for (const auto& t : tasks)
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE(t.code);
-        CPollingTask task;
-        ASSERT_TRUE(frame->GetLogic().FindTaskByCode(t.code, task));
-        EXPECT_EQ(task.m_observer, dynamic_cast<IGUIBind*>(pages.at(t.page)));
-        EXPECT_EQ(task.m_requestCode, t.code);
-        EXPECT_EQ(task.m_levelCode, t.code);
-        EXPECT_EQ(task.m_enabled, t.enabled);
-        EXPECT_EQ(task.m_oneShot, t.oneShot);
-        EXPECT_EQ(task.m_period, t.period);
-        EXPECT_EQ(task.m_maximum, 1u);
-        EXPECT_EQ(task.m_propertyId, 0);
+        SCOPED_TRACE(testing::Message() << c.canSave << c.canClear << c.hasAdvanced << c.advancedShown << c.throws);
+        page->canSave = c.canSave;
+        page->canClear = c.canClear;
+        page->hasAdvanced = c.hasAdvanced;
+        page->advancedShown = c.advancedShown;
+        page->throws = c.throws;
+        EXPECT_EQ(Enabled(wxID_SAVE), c.save);
+        EXPECT_EQ(Enabled(wxID_CLEAR), c.clear);
+        const UiState advanced = Ui(ID_ADVANCED);
+        EXPECT_EQ(advanced.enableSet && advanced.enabled, c.advanced);
+        EXPECT_EQ(advanced.checkSet && advanced.checked, c.checked);
+        EXPECT_EQ(Enabled(ID_PERIOD_1MIN), !c.throws);
     }
-    for (auto kind : {CMainWnd::PAGE_CONNECTIONS, CMainWnd::PAGE_SYSLOG, CMainWnd::PAGE_ADSL})
-        EXPECT_EQ(dynamic_cast<CTestPage*>(pages.at(kind))->maxima, (std::vector<unsigned>{1}));
 
-    // An empty wireless description takes the Wireless page out of the notebook.
+    // Save truncates a longer file; a page that throws while saving says "Failed!".
+    const std::string file = folder.dir + "/saved.txt";
+    testutil::WriteFile(file, "an older and much longer text");
+    saveAs = wxString::FromUTF8(file);
+    page->throws = false;
+    page->text = wxString::FromUTF8("Ping \xD0\xBF\xD0\xB8\xD0\xBD\xD0\xB3");
+    messages.clear();
+    Command(wxID_SAVE);
+    EXPECT_EQ(testutil::ReadFile(file), "Ping \xD0\xBF\xD0\xB8\xD0\xBD\xD0\xB3");
+    page->throws = true;
+    Command(wxID_SAVE);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Error: Failed!"}));
+    // A cancelled file dialog writes nothing and says nothing.
+    page->throws = false;
+    saveAs.clear();
+    messages.clear();
+    page->text = wxS("other");
+    Command(wxID_SAVE);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(testutil::ReadFile(file), "Ping \xD0\xBF\xD0\xB8\xD0\xBD\xD0\xB3");
+    // Clear and Advanced of a page that throws do nothing either.
+    page->throws = true;
+    Command(wxID_CLEAR);
+    Command(ID_ADVANCED, true);
+    EXPECT_EQ(page->clears, 0);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(CMainWndTest, PageChangesFindTheConnectionsAndIPSettingsPagesWhereverALaterRouterPutThem)
+{
+    std::map<CMainWnd::PageKind, wxWindow*> pages;
+    StoreConnection(wxS("192.168.1.1"), 23);
+    Make();
+    frame->SetPageFactory(TestPages(&pages));
+    frame->Start();
+    wxAuiNotebook* book = frame->GetNotebook();
+    last->Result(CMD_ROUTER_MAC, 1);
+    frame->GetLogic().ProcessResults();
+    last->Take();
+    // Before the capabilities Ping stands at the Connections page's position: no refresh.
+    book->SetSelection(0);
+    book->SetSelection(1);
+    EXPECT_TRUE(last->Take().empty()) << "Ping is no connection list";
+
+    // A Vigor router first, then a router with levels: the Perfomance page goes in at 0
+    // while the user looks at Ping, and every page after it moves on by one.
+    g_routerCaps.router_name = "Vigor";
+    g_routerCaps.con_list = g_routerCaps.bandwidth = g_routerCaps.mac_filter = g_routerCaps.port_forward = true;
+    frame->CreateCapabilityTabs();
+    g_routerCaps.nat_usage = true;
+    frame->CreateCapabilityTabs();
+    ASSERT_EQ(Captions(book), (std::vector<std::string>{"Perfomance", "SysLog", "Connections", "Bandwidth", "Access",
+                                                        "Port Forwarding", "IP Settings", "Ping"}));
+    CPollingTask conn, ip;
+    const auto period = [&] {
+        EXPECT_TRUE(frame->GetLogic().FindTaskByCode(CMD_CONN_LIST, conn));
+        return conn.m_period;
+    };
+    const auto ipEnabled = [&] {
+        EXPECT_TRUE(frame->GetLogic().FindTaskByCode(CMD_IFCONFIG, ip));
+        return ip.m_enabled;
+    };
+    last->Take();
+    book->SetSelection(1); // SysLog
+    EXPECT_EQ(period(), 30);
+    EXPECT_TRUE(last->Take().empty());
+    book->SetSelection(2); // Connections
+    EXPECT_EQ(period(), 0);
+    EXPECT_FALSE(last->Take().empty()) << "refreshed at once";
+
+    frame->GetLogic().EnableTask(CMD_IFCONFIG, false);
+    book->SetSelection(5); // Port Forwarding
+    EXPECT_FALSE(ipEnabled());
+    EXPECT_EQ(period(), 30);
+    book->SetSelection(6); // IP Settings
+    EXPECT_TRUE(ipEnabled());
+}
+
+TEST_F(CMainWndTest, AnEmptyWirelessDescriptionTakesTheWirelessPageOutForGood)
+{
+    std::map<CMainWnd::PageKind, wxWindow*> pages;
+    StoreConnection(wxS("192.168.1.1"), 23);
+    Make();
+    frame->SetPageFactory(TestPages(&pages));
+    frame->Start();
+    SetAllCaps();
+    frame->CreateCapabilityTabs();
+    ASSERT_EQ(frame->GetNotebook()->GetPageCount(), 10u);
     frame->RemoveWirelessTab();
     EXPECT_EQ(frame->GetNotebook()->GetPageCount(), 9u);
     EXPECT_EQ(frame->GetNotebook()->GetPageIndex(pages.at(CMainWnd::PAGE_WIRELESS)), wxNOT_FOUND);
     EXPECT_FALSE(pages.at(CMainWnd::PAGE_WIRELESS)->IsShown());
+    CPollingTask task;
+    EXPECT_TRUE(frame->GetLogic().FindTaskByCode(CMD_WIRELESS_STATUS, task)) << "the task stays";
     frame->CreateCapabilityTabs();
     EXPECT_EQ(frame->GetNotebook()->GetPageCount(), 9u) << "not made again";
+    frame->RemoveWirelessTab();
+    EXPECT_EQ(frame->GetNotebook()->GetPageCount(), 9u);
 }
 
-TEST_F(CMainWndTest, AVigorRouterGetsItsPagesWithoutShiftingAndChangingThePageActsOnTheTasks)
+TEST_F(CMainWndTest, TheStatusReportHasAnEntryPerPageWithAText)
 {
     std::map<CMainWnd::PageKind, wxWindow*> pages;
     StoreConnection(wxS("192.168.1.1"), 23);
     Make();
     frame->SetPageFactory(TestPages(&pages));
     frame->Start();
-    g_routerCaps.router_name = "Vigor";
-    g_routerCaps.con_list = g_routerCaps.bandwidth = g_routerCaps.mac_filter = g_routerCaps.port_forward = true;
+    g_routerCaps.con_list = g_routerCaps.mac_filter = true;
     frame->CreateCapabilityTabs();
-    EXPECT_EQ(Captions(frame->GetNotebook()),
-              (std::vector<std::string>{"SysLog", "Connections", "Bandwidth", "Access", "Port Forwarding",
-                                        "IP Settings", "Ping"}));
-    last->Result(CMD_ROUTER_MAC, 1);
-    frame->GetLogic().ProcessResults();
-    last->Take();
-
-    wxAuiNotebook* book = frame->GetNotebook();
-    // Connections at position 1: the list is polled at every pass and refreshed at once.
-    book->SetSelection(1);
-    CPollingTask conn;
-    ASSERT_TRUE(frame->GetLogic().FindTaskByCode(CMD_CONN_LIST, conn));
-    EXPECT_EQ(conn.m_period, 0);
-    EXPECT_FALSE(last->Take().empty()) << "refreshed";
-    EXPECT_NE(frame->GetHelpPanel()->GetShownPage().find("Connection list"), wxString::npos);
-
-    // Access: no help topic, so nothing changes.
-    book->SetSelection(3);
-    ASSERT_TRUE(frame->GetLogic().FindTaskByCode(CMD_CONN_LIST, conn));
-    EXPECT_EQ(conn.m_period, 0);
-    EXPECT_NE(frame->GetHelpPanel()->GetShownPage().find("Connection list"), wxString::npos);
-
-    // IP Settings at position 5: its one-shot task runs again; the list goes back to 30 s.
-    frame->GetLogic().EnableTask(CMD_IFCONFIG, false);
-    book->SetSelection(5);
-    CPollingTask ip;
-    ASSERT_TRUE(frame->GetLogic().FindTaskByCode(CMD_IFCONFIG, ip));
-    EXPECT_TRUE(ip.m_enabled);
-    ASSERT_TRUE(frame->GetLogic().FindTaskByCode(CMD_CONN_LIST, conn));
-    EXPECT_EQ(conn.m_period, 30);
-    EXPECT_NE(frame->GetHelpPanel()->GetShownPage().find("IP Settings"), wxString::npos);
-
-    // Ping: topic 9 has no help, the panel keeps what it shows.
-    book->SetSelection(6);
-    EXPECT_NE(frame->GetHelpPanel()->GetShownPage().find("IP Settings"), wxString::npos);
-
-    // The periodic status report: one status entry per page with a text.
     dynamic_cast<CTestPage*>(pages.at(CMainWnd::PAGE_PING))->report = wxS("Ping: 2 hosts");
     dynamic_cast<CTestPage*>(pages.at(CMainWnd::PAGE_CONNECTIONS))->report = wxS("Connections: 11");
+    dynamic_cast<CTestPage*>(pages.at(CMainWnd::PAGE_SYSLOG))->throws = true; // skipped, the others still report
     frame->ReportPagesStatus();
     std::vector<std::string> status;
     for (const CAppLogEntry& e : frame->GetLogic().GetAppLog().GetEntries())
         if (e.m_status)
             status.push_back(e.GetEventText().ToStdString());
     EXPECT_EQ(status, (std::vector<std::string>{"Connections: 11", "Ping: 2 hosts"}));
+}
+
+TEST_F(CMainWndTest, TheStatusBarMenuIsOnlyForAPanelThatFeedsATask)
+{
+    StoreConnection(wxS("192.168.1.1"), 23);
+    Make();
+    frame->Start();
+    // Without the level page the window's own level tasks have no observer.
+    g_routerCaps.nat_usage = true;
+    frame->CreateCapabilityTabs();
+    auto* plain = new wxPanel(frame);
+    auto* untasked = new CTestPage(frame, 0, false);
+    auto* memory = new CTestPage(frame, 0, false);
+    CPollingTask task(CMD_MEM_TOTAL, CMD_MEM_USED, memory, 0, PROP_MEMORY, &frame->GetSettings());
+    frame->GetLogic().AddTask(task);
+
+    ASSERT_TRUE(guitest::ShowAndSettle(frame.get()));
+    const wxPoint at = frame->ClientToScreen(wxPoint(20, 20));
+    for (wxWindow* panel : {static_cast<wxWindow*>(plain), static_cast<wxWindow*>(untasked),
+                            static_cast<wxWindow*>(nullptr)})
+    {
+        frame->ShowStatusPopupMenu(at, panel);
+        EXPECT_TRUE(popups.empty()) << "no menu";
+        optionPages.clear();
+        Command(ID_CONFIGURE);
+        EXPECT_EQ(optionPages, (std::vector<int>{0}));
+    }
+
+    frame->ShowStatusPopupMenu(at, memory);
+    EXPECT_EQ(popups, (std::vector<std::vector<std::string>>{{"5123 Refresh | Refresh Now", "6007 Configure | Configure"}}));
+    optionPages.clear();
+    Command(ID_CONFIGURE);
+    EXPECT_EQ(optionPages, (std::vector<int>{PROP_MEMORY})) << "the memory threshold page";
+}
+
+TEST_F(CMainWndTest, TheIPSettingsPageIsTheWindowsOwnAndSavesTheReportOfRouterAndPCAsUTF8)
+{
+    std::map<CMainWnd::PageKind, wxWindow*> pages;
+    StoreConnection(wxS("192.168.1.1"), 23);
+    Make();
+    frame->SetPageFactory(TestPages(&pages, true));
+    frame->Start();
+    frame->CreateCapabilityTabs(); // a router without any capability: IP Settings only
+    auto* ip = dynamic_cast<CIPSettingsTab*>(frame->GetPage(CMainWnd::PAGE_IP_SETTINGS));
+    ASSERT_TRUE(ip);
+    EXPECT_EQ(Captions(frame->GetNotebook()), (std::vector<std::string>{"SysLog", "Ping", "IP Settings"}));
+    CPollingTask task;
+    ASSERT_TRUE(frame->GetLogic().FindTaskByCode(CMD_IFCONFIG, task));
+    EXPECT_EQ(task.m_observer, static_cast<IGUIBind*>(ip));
+    EXPECT_TRUE(task.m_enabled && task.m_oneShot);
+
+    frame->GetNotebook()->SetSelection(2);
+    for (int id : {int(wxID_SAVE), int(wxID_CLEAR), int(ID_ADVANCED), int(ID_PERIOD_1MIN)})
+        EXPECT_FALSE(Enabled(id)) << id << ": empty before the first report";
+
+    // The router's bytes as it sent them (0xFC is a u umlaut), with a web address.
+    last->Result(CMD_ROUTER_MAC, 1);
+    last->Result(CMD_IFCONFIG, 0, "br0: inet 192.168.10.1\r\n  web http://192.168.10.1/ AP-K\xFC" "che\r\n");
+    frame->GetLogic().ProcessResults();
+    const std::string text = ip->GetValue().utf8_string();
+    EXPECT_EQ(text.rfind("Router IP settings:\n\nbr0: inet 192.168.10.1\r\n  web http://192.168.10.1/ AP-K\xC3\xBC" "che\r\n",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("\nLocal IP settings:\n\n"), std::string::npos);
+    EXPECT_NE(text.find("inet 127.0.0.1/8"), std::string::npos) << "this PC's addresses";
+    EXPECT_NE(text.find("\nLocal routing table:\n\n"), std::string::npos);
+    ASSERT_TRUE(frame->GetLogic().FindTaskByCode(CMD_IFCONFIG, task));
+    EXPECT_FALSE(task.m_enabled) << "one shot";
+
+    EXPECT_TRUE(Enabled(wxID_SAVE));
+    EXPECT_FALSE(Enabled(wxID_CLEAR));
+    EXPECT_FALSE(Enabled(ID_ADVANCED));
+    const std::string file = folder.dir + "/ip.txt";
+    saveAs = wxString::FromUTF8(file);
+    Command(wxID_SAVE);
+    EXPECT_EQ(testutil::ReadFile(file), text);
+    EXPECT_TRUE(messages.empty());
+
+    // A click on the address opens it through the application.
+    const long start = ip->GetValue().find(wxS("http://"));
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    wxTextUrlEvent click(ip->GetId(), up, start, start + 20);
+    click.SetEventObject(ip);
+    ip->HandleWindowEvent(click);
+    EXPECT_EQ(app.opened, (std::vector<std::string>{"http://192.168.10.1/"}));
 }
 
 TEST_F(CMainWndTest, WithoutPageClassesTheLevelTasksFeedTheStatusBar)

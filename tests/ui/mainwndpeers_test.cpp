@@ -8,12 +8,16 @@
 #include "peers/peerrouter.h"
 #include "session/confighostkeystore.h"
 #include "session/rsshsocket.h"
+#include "pages/ipsettingstab.h"
 #include "ui/helppanel.h"
 #include "ui/mainwndids.h"
 #include "ui/taskbaricon.h"
 
 #include <wx/statusbr.h>
 
+#include <filesystem>
+
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -36,7 +40,7 @@ protected:
     }
 
     // The window started against the router; false (with the test skipped) without the peer.
-    bool StartWith(CPeerRouter& router)
+    bool StartWith(CPeerRouter& router, const wxString& loginPrompt = wxS("login"))
     {
         if (!router.Start())
         {
@@ -50,7 +54,8 @@ protected:
             store.Load();
             store.SetInt("gui_updt_speed", 1);
         }
-        StoreConnection(wxS("127.0.0.1"), router.Port(), router.Proto(), router.User(), router.Password());
+        StoreConnection(wxS("127.0.0.1"), router.Port(), router.Proto(), router.User(), router.Password(),
+                        loginPrompt);
         Make(false);
         if (pageFactory)
             frame->SetPageFactory(pageFactory);
@@ -200,4 +205,253 @@ TEST_F(CMainWndPeersTest, WithPagesTheHelpPanelShowsTheCurrentPageAndAClosePassW
     ASSERT_TRUE(guitest::WaitFor([&] { return closeAsked; }, kConnectMs));
     EXPECT_TRUE(closeVetoed) << "the close waits for the pass";
     EXPECT_TRUE(guitest::WaitFor([this] { return !frame; }, kConnectMs)) << "and follows it";
+}
+
+namespace
+{
+// A Linux 2.6 router with an AR7 modem and access point: linux26, the AR7 modem files
+// over it and the AR7 station table over those, in a temp folder; the fixture's path.
+std::string LinuxWithADSLAndWireless(const std::string& dir)
+{
+    namespace fs = std::filesystem;
+    const std::string fixtures = VELMORA_TESTS_DIR "/fixtures/";
+    const struct
+    {
+        const char* from;
+        const char* to;
+        const char* base;
+    } chain[] = {{"linux26", "linux26", nullptr}, {"adsl-ar7", "adsl", "linux26"}, {"wireless-ar7", "router", "adsl"}};
+    for (const auto& c : chain)
+    {
+        fs::copy(fixtures + c.from, dir + "/" + c.to, fs::copy_options::recursive);
+        if (c.base)
+            testutil::WriteFile(dir + "/" + c.to + "/settings", std::string("base=") + c.base + "\n");
+    }
+    return dir + "/router";
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+} // namespace
+
+TEST_F(CMainWndPeersTest, PagesTasksAndPageChangesFollowTheRoutersOwnCapabilities)
+{
+    // (the peers copy the fixture into a folder of their own)
+    const std::string dir = folder.dir + "/fixtures";
+    std::filesystem::create_directories(dir);
+    const bool kIPReport = true;
+    const struct
+    {
+        const char* what;
+        CRouterShellOptions shell;
+        std::vector<std::string> captions;
+        const char* selected;
+        bool ipReport; // the router answers "ifconfig"
+    } routers[] = {
+        {"Linux with ADSL and wireless",
+         [&] {
+             CRouterShellOptions o;
+             o.fixture = LinuxWithADSLAndWireless(dir);
+             o.login = CRouterShellOptions::Login::LoginPassword;
+             o.password = "linux-pw";
+             return o;
+         }(),
+         {"Perfomance", "Connections", "Bandwidth", "Access", "Port Forwarding", "IP Settings", "ADSL", "SysLog", "Ping",
+          "Wireless"},
+         "Perfomance", kIPReport},
+        {"Linux without modem and access point",
+         [] {
+             CRouterShellOptions o;
+             o.fixture = "linux26";
+             o.login = CRouterShellOptions::Login::LoginPassword;
+             o.password = "linux-pw";
+             return o;
+         }(),
+         {"Perfomance", "Connections", "Bandwidth", "Access", "Port Forwarding", "IP Settings", "SysLog", "Ping"},
+         "Perfomance", kIPReport},
+        {"Vigor", CRouterShellOptions::Vigor(),
+         {"SysLog", "Connections", "Bandwidth", "Access", "Port Forwarding", "IP Settings", "Ping"}, "Ping", false},
+    };
+    for (const auto& r : routers)
+    {
+        SCOPED_TRACE(r.what);
+        const bool vigor = r.shell.dialect == CRouterShellOptions::Dialect::Vigor;
+        std::map<CMainWnd::PageKind, wxWindow*> pages;
+        pageFactory = TestPages(&pages, true);
+        CPeerRouter router(false, r.shell);
+        if (!StartWith(router, vigor ? wxS("Account") : wxS("login")))
+            GTEST_SKIP() << skipReason;
+        wxAuiNotebook* book = frame->GetNotebook();
+        EXPECT_EQ(Captions(book), (std::vector<std::string>{"SysLog", "Ping"})) << "before the first connection";
+        EXPECT_EQ(book->GetSelection(), 1);
+
+        // The pages of the capability and description results, at their positions.
+        ASSERT_TRUE(guitest::WaitFor([&] { return Captions(book) == r.captions; }, kConnectMs))
+            << testing::PrintToString(Captions(book)) << "\n" << router.Received();
+        EXPECT_EQ(book->GetPageText(static_cast<size_t>(book->GetSelection())), r.selected);
+        auto* ip = dynamic_cast<CIPSettingsTab*>(frame->GetPage(CMainWnd::PAGE_IP_SETTINGS));
+        ASSERT_TRUE(ip);
+        pages[CMainWnd::PAGE_IP_SETTINGS] = ip;
+
+        // This PC's and the router's IP settings, once; the Vigor kind has no "ifconfig".
+        const auto ipTaskEnabled = [this] {
+            CPollingTask t;
+            return frame->GetLogic().FindTaskByCode(CMD_IFCONFIG, t) && t.m_enabled;
+        };
+        if (r.ipReport)
+        {
+            ASSERT_TRUE(guitest::WaitFor([&] { return !ip->IsEmpty() && !ipTaskEnabled(); }, kConnectMs));
+            const std::string text = ip->GetValue().utf8_string();
+            EXPECT_EQ(text.rfind("Router IP settings:\n\n", 0), 0u) << text;
+            EXPECT_NE(text.find("br0: flags=4163<UP,BROADCAST,RUNNING,MULTICAST>  mtu 1500\r\n"
+                                "        inet 192.168.10.1  netmask 255.255.255.0"),
+                      std::string::npos)
+                << text;
+            EXPECT_NE(text.find("\nLocal IP settings:\n\n"), std::string::npos) << text;
+            EXPECT_NE(text.find("inet 127.0.0.1/8 scope host lo"), std::string::npos) << text;
+            EXPECT_NE(text.find("\nLocal routing table:\n\n"), std::string::npos) << text;
+        }
+        else
+        {
+            ASSERT_TRUE(WaitConnected());
+            EXPECT_TRUE(ip->IsEmpty());
+        }
+
+        // The tasks the creators registered, with their pages as observers; the logic has
+        // since run the one-shot task and enabled the access point's.
+        const bool wireless = pages.count(CMainWnd::PAGE_WIRELESS) != 0;
+        const struct
+        {
+            CMainWnd::PageKind page;
+            int code;
+            bool enabled, oneShot;
+            int64_t period;
+        } tasks[] = {
+            {CMainWnd::PAGE_SYSLOG, CMD_SYSLOG_MESSAGE, false, false, 0},
+            {CMainWnd::PAGE_PERFOMANCE, CMD_RESOURCE_STATE, false, false, 0},
+            {CMainWnd::PAGE_CONNECTIONS, CMD_CONN_LIST, true, false, 30},
+            {CMainWnd::PAGE_STAT, CMD_IF_STATS, true, false, 0},
+            {CMainWnd::PAGE_STAT, CMD_RUN_COMMAND, true, false, 60},
+            {CMainWnd::PAGE_USERS, CMD_ARP_TABLE, true, false, 0},
+            {CMainWnd::PAGE_USERS, CMD_MAC_FILTER_STATE, true, false, 0},
+            {CMainWnd::PAGE_PORT_FORWARD, CMD_PORT_FORWARD_STATE, false, true, 0},
+            {CMainWnd::PAGE_IP_SETTINGS, CMD_IFCONFIG, !r.ipReport, true, 0},
+            {CMainWnd::PAGE_ADSL, CMD_ADSL_STATS, true, false, 0},
+            {CMainWnd::PAGE_WIRELESS, CMD_WIRELESS_STATUS, true, false, 0},
+        };
+        for (const auto& t : tasks)
+        {
+            SCOPED_TRACE(t.code);
+            CPollingTask task;
+            if (!pages.count(t.page))
+            {
+                EXPECT_FALSE(frame->GetLogic().FindTaskByCode(t.code, task)) << "no page, no task";
+                continue;
+            }
+            ASSERT_TRUE(frame->GetLogic().FindTaskByCode(t.code, task));
+            EXPECT_EQ(task.m_observer, dynamic_cast<IGUIBind*>(pages.at(t.page)));
+            EXPECT_EQ(task.m_requestCode, t.code);
+            EXPECT_EQ(task.m_levelCode, t.code);
+            EXPECT_EQ(task.m_enabled, t.enabled);
+            EXPECT_EQ(task.m_oneShot, t.oneShot);
+            EXPECT_EQ(task.m_period, t.period);
+            EXPECT_EQ(task.m_propertyId, 0);
+            if (auto* page = dynamic_cast<CTestPage*>(pages.at(t.page)))
+                EXPECT_EQ(page->maxima.at(0), 1u) << "told its maximum before the task was registered";
+        }
+        if (wireless)
+        {
+            auto* page = dynamic_cast<CTestPage*>(pages.at(CMainWnd::PAGE_WIRELESS));
+            EXPECT_TRUE(guitest::WaitFor(
+                [&] { return std::count(page->results.begin(), page->results.end(), CMD_WIRELESS_STATUS) > 0; },
+                kConnectMs))
+                << "the first connection polls the access point";
+        }
+
+        // Page changes.
+        const auto select = [&](CMainWnd::PageKind kind) {
+            const int at = book->GetPageIndex(pages.at(kind));
+            ASSERT_NE(at, wxNOT_FOUND);
+            book->SetSelection(static_cast<size_t>(at));
+        };
+        const auto period = [this] {
+            CPollingTask t;
+            EXPECT_TRUE(frame->GetLogic().FindTaskByCode(CMD_CONN_LIST, t));
+            return t.m_period;
+        };
+        const auto help = [this] { return frame->GetHelpPanel()->GetShownPage(); };
+        auto* connections = dynamic_cast<CTestPage*>(pages.at(CMainWnd::PAGE_CONNECTIONS));
+        const auto lists = [connections] {
+            return std::count(connections->results.begin(), connections->results.end(), CMD_CONN_LIST);
+        };
+        select(CMainWnd::PAGE_CONNECTIONS);
+        EXPECT_EQ(period(), 0) << "polled at every pass";
+        EXPECT_TRUE(help().Contains(wxS("Connection list")));
+        // Access offers no help topic: neither the help nor the polling changes.
+        select(CMainWnd::PAGE_USERS);
+        EXPECT_EQ(period(), 0);
+        EXPECT_TRUE(help().Contains(wxS("Connection list")));
+        select(CMainWnd::PAGE_STAT);
+        EXPECT_EQ(period(), 30);
+        EXPECT_TRUE(help().Contains(wxS("<b>Bandwidth</b>")));
+        const auto before = lists();
+        select(CMainWnd::PAGE_CONNECTIONS);
+        EXPECT_EQ(period(), 0);
+        EXPECT_TRUE(guitest::WaitFor([&] { return lists() > before; }, kConnectMs)) << "the list comes again";
+
+        // IP Settings runs its one-shot task again.
+        if (r.ipReport)
+            ASSERT_TRUE(guitest::WaitFor([&] { return !ipTaskEnabled(); }, kConnectMs)) << "the refresh's report";
+        else
+            frame->GetLogic().EnableTask(CMD_IFCONFIG, false);
+        const size_t asked = Count(router.Received(), "ifconfig\r");
+        select(CMainWnd::PAGE_IP_SETTINGS);
+        EXPECT_EQ(period(), 30);
+        EXPECT_TRUE(help().Contains(wxS("<b>IP Settings</b>")));
+        if (r.ipReport)
+        {
+            EXPECT_TRUE(guitest::WaitFor([&] { return Count(router.Received(), "ifconfig\r") > asked; }, kConnectMs))
+                << router.Received();
+            EXPECT_TRUE(guitest::WaitFor([&] { return !ipTaskEnabled(); }, kConnectMs)) << "and once only";
+            // Save writes the report as UTF-8.
+            const std::string file = folder.dir + "/ip-settings.txt";
+            saveAs = wxString::FromUTF8(file);
+            messages.clear();
+            Command(wxID_SAVE);
+            EXPECT_EQ(testutil::ReadFile(file), ip->GetValue().utf8_string());
+            EXPECT_TRUE(messages.empty());
+        }
+        else
+        {
+            EXPECT_TRUE(ipTaskEnabled());
+            EXPECT_FALSE(Enabled(wxID_SAVE)) << "no report, nothing to save";
+        }
+
+        // "Show for period" only on the pages with time-window graphs.
+        for (size_t i = 0; i < book->GetPageCount(); ++i)
+        {
+            book->SetSelection(i);
+            const std::string caption = book->GetPageText(i).ToStdString();
+            const bool graphs =
+                caption == "Connections" || caption == "Bandwidth" || caption == "ADSL" || caption == "Ping";
+            EXPECT_EQ(Enabled(ID_PERIOD_1MIN), graphs) << caption;
+            EXPECT_EQ(Enabled(ID_PERIOD_24HOURS), graphs) << caption;
+        }
+
+        // A right click on a status bar of no task shows no menu; one of a task does.
+        auto* preview = new wxPanel(frame);
+        frame->ShowStatusPopupMenu(wxPoint(10, 10), preview);
+        EXPECT_TRUE(popups.empty());
+        frame->ShowStatusPopupMenu(wxPoint(10, 10), connections);
+        EXPECT_EQ(popups.size(), 1u);
+        popups.clear();
+
+        Close();
+        ResetRouterCaps(g_routerCaps);
+    }
 }

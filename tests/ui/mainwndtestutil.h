@@ -28,12 +28,15 @@
 #include <gtest/gtest.h>
 
 #include <wx/aboutdlg.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/weakref.h>
 
 #include <unistd.h>
 
 #include <functional>
+#include <map>
+#include <stdexcept>
 #include <set>
 #include <string>
 #include <utility>
@@ -91,30 +94,44 @@ public:
             onResult(r);
     }
     // IGUISupport
-    bool CanSave() override { return canSave; }
-    wxString GetText() override { return text; }
-    bool CanClear() override { return canClear; }
-    void Clear() override { ++clears; }
-    bool HasAdvanced() override { return hasAdvanced; }
-    bool IsAdvancedShown() override { return advancedShown; }
-    void ShowAdvanced(bool show) override { advancedShown = show; }
+    bool CanSave() override { return Checked(canSave); }
+    wxString GetText() override { return Checked(text); }
+    bool CanClear() override { return Checked(canClear); }
+    void Clear() override
+    {
+        Checked(0);
+        ++clears;
+    }
+    bool HasAdvanced() override { return Checked(hasAdvanced); }
+    bool IsAdvancedShown() override { return Checked(advancedShown); }
+    void ShowAdvanced(bool show) override { advancedShown = Checked(show); }
     // ILoggable
-    wxString GetStatusReport() override { return report; }
+    wxString GetStatusReport() override { return Checked(report); }
     // ITabedPageUI
     int GetHelpTopic() override { return m_topic; }
-    bool HasTimeRange() override { return m_timeRange; }
-    int64_t GetTimeRange() override { return timeRange; }
-    void SetTimeRange(int32_t seconds) override { timeRange = seconds; }
+    bool HasTimeRange() override { return Checked(m_timeRange); }
+    int64_t GetTimeRange() override { return Checked(timeRange); }
+    void SetTimeRange(int32_t seconds) override { timeRange = Checked(seconds); }
 
     std::vector<unsigned> maxima;
     std::vector<int> results;
     std::function<void(const CCommandResult&)> onResult;
     bool canSave = true, canClear = true, hasAdvanced = true, advancedShown = false;
+    // Every command operation throws.
+    bool throws = false;
     wxString text, report;
     int clears = 0;
     int64_t timeRange = 600;
 
 private:
+    template <typename T>
+    T Checked(T value) const
+    {
+        if (throws)
+            throw std::runtime_error("page failed");
+        return value;
+    }
+
     int m_topic;
     bool m_timeRange;
 };
@@ -126,6 +143,37 @@ public:
     explicit CBindOnlyPage(wxWindow* parent) : wxPanel(parent) {}
     wxString GetStatusReport() override { return wxString(); }
 };
+
+// Stand-ins for the pages with the interfaces, help topics and time ranges the real ones
+// have, each recorded in *made; with ownIPSettings the window makes its own IP Settings
+// page.
+inline CMainWnd::PageFactory TestPages(std::map<CMainWnd::PageKind, wxWindow*>* made, bool ownIPSettings = false)
+{
+    return [made, ownIPSettings](CMainWnd::PageKind kind, wxWindow* parent) -> wxWindow* {
+        static const std::map<CMainWnd::PageKind, std::pair<int, bool>> topics = {
+            {CMainWnd::PAGE_PERFOMANCE, {0, false}},  {CMainWnd::PAGE_CONNECTIONS, {1, true}},
+            {CMainWnd::PAGE_STAT, {3, true}},         {CMainWnd::PAGE_PORT_FORWARD, {5, false}},
+            {CMainWnd::PAGE_IP_SETTINGS, {6, false}}, {CMainWnd::PAGE_ADSL, {7, true}},
+            {CMainWnd::PAGE_WIRELESS, {8, false}},    {CMainWnd::PAGE_SYSLOG, {2, false}},
+            {CMainWnd::PAGE_PING, {9, true}},
+        };
+        if (kind == CMainWnd::PAGE_IP_SETTINGS && ownIPSettings)
+            return nullptr;
+        wxWindow* page = kind == CMainWnd::PAGE_USERS
+                             ? static_cast<wxWindow*>(new CBindOnlyPage(parent))
+                             : new CTestPage(parent, topics.at(kind).first, topics.at(kind).second);
+        (*made)[kind] = page;
+        return page;
+    };
+}
+
+inline std::vector<std::string> Captions(wxAuiNotebook* book)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < book->GetPageCount(); ++i)
+        out.push_back(book->GetPageText(i).ToStdString());
+    return out;
+}
 
 class CMainWndTest : public CGuiTest
 {
@@ -152,7 +200,8 @@ protected:
 
     // Stores a connection, as the wizard or the user's settings would.
     void StoreConnection(const wxString& host, int port, int proto = CConParams::PROTO_TELNET,
-                         const wxString& user = wxS("admin"), const wxString& password = wxS("admin"))
+                         const wxString& user = wxS("admin"), const wxString& password = wxS("admin"),
+                         const wxString& loginPrompt = wxS("login"))
     {
         CConParams p;
         p.m_host = host;
@@ -160,7 +209,7 @@ protected:
         p.m_proto = proto;
         p.m_user = user;
         p.m_password = password;
-        p.m_loginPrompt = wxS("login");
+        p.m_loginPrompt = loginPrompt;
         config.SetConnection(p);
     }
 
@@ -194,6 +243,13 @@ protected:
             ++advancedDialogs;
             list = advancedAnswer;
             return !advancedAnswer.empty();
+        };
+        d.popupMenu = [this](wxMenu& menu, const wxPoint&) {
+            std::vector<std::string> items;
+            for (const wxMenuItem* item : menu.GetMenuItems())
+                items.push_back(std::to_string(item->GetId()) + " " + item->GetItemLabelText().ToStdString() + " | " +
+                                item->GetHelp().ToStdString());
+            popups.push_back(items);
         };
         d.connectionWizard = [this](CConParams& p) {
             ++wizards;
@@ -290,4 +346,6 @@ protected:
     // The compatibility reports shown; onReport answers them (Cancel without it).
     int reports = 0;
     std::function<int(CReportWindow& report)> onReport;
+    // The items of every popup menu shown: "id label | help".
+    std::vector<std::vector<std::string>> popups;
 };
