@@ -41,3 +41,6 @@ add_custom_target(velmora_catalogs ALL DEPENDS ${_velmora_mo_out})
 add_custom_target(velmora_update_catalog
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/update-catalog.sh
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} VERBATIM)
+
+# ip2country/: the country table and flags, made at build time.
+include(${CMAKE_SOURCE_DIR}/cmake/ip2country.cmake)

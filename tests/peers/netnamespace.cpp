@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <stdexcept>
 
 namespace netns
@@ -171,21 +172,26 @@ void Ip(const std::vector<std::string>& args)
 
 void UseHostsFile(const std::string& text)
 {
+    UseFile("/etc/hosts", text);
+}
+
+void UseFile(const std::string& target, const std::string& text)
+{
     // A file bound over one whose own file is gone cannot be bound over again: the
     // earlier one goes first.
-    static bool bound = false;
-    if (bound && umount2("/etc/hosts", MNT_DETACH) != 0)
-        throw std::runtime_error(std::string("unmount /etc/hosts: ") + std::strerror(errno));
-    bound = false;
-    const std::string dir = testutil::MakeTempDir("hosts");
-    const std::string path = dir + "/hosts";
+    static std::set<std::string> bound;
+    if (bound.count(target) && umount2(target.c_str(), MNT_DETACH) != 0)
+        throw std::runtime_error("unmount " + target + ": " + std::strerror(errno));
+    bound.erase(target);
+    const std::string dir = testutil::MakeTempDir("bound");
+    const std::string path = dir + "/file";
     testutil::WriteFile(path, text);
-    const int result = mount(path.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr);
+    const int result = mount(path.c_str(), target.c_str(), nullptr, MS_BIND, nullptr);
     const int err = errno;
     // The mount keeps the file; nothing is left behind in the folder.
     testutil::RemoveTree(dir);
     if (result != 0)
-        throw std::runtime_error(std::string("bind mount over /etc/hosts: ") + std::strerror(err));
-    bound = true;
+        throw std::runtime_error("bind mount over " + target + ": " + std::strerror(err));
+    bound.insert(target);
 }
 } // namespace netns

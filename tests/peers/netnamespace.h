@@ -26,4 +26,8 @@ void Ip(const std::vector<std::string>& args);
 // namespace), so its names resolve there and nowhere else; a later call replaces it.
 // Throws std::runtime_error when it cannot.
 void UseHostsFile(const std::string& text);
+
+// In the child: text becomes the file at target (an existing file, e.g.
+// /etc/nsswitch.conf), bound over it like UseHostsFile; a later call replaces it.
+void UseFile(const std::string& target, const std::string& text);
 } // namespace netns
