@@ -111,16 +111,12 @@ void DecimatePolyline(std::vector<wxPoint>& points)
                 low = end;
             ++end;
         }
-        const size_t last = end - 1;
-        // the run's first, extremes and last point, each once, in their order
-        size_t keep[4] = {i, std::min(top, low), std::max(top, low), last};
-        size_t prev = SIZE_MAX;
-        for (size_t k : keep)
-            if (prev == SIZE_MAX || k > prev)
-            {
-                points[out++] = points[k];
-                prev = k;
-            }
+        // the run's highest and lowest point, in their order; a pen draws the column
+        // between them, and the steps to the neighbouring columns hardly move
+        const size_t first = std::min(top, low), second = std::max(top, low);
+        points[out++] = points[first];
+        if (second != first)
+            points[out++] = points[second];
         i = end;
     }
     points.resize(out);

@@ -53,5 +53,5 @@ int OffsetFromTop(int height, uint64_t value, uint64_t axisMax);
 int OffsetFromRight(int width, int64_t span, int64_t window);
 
 // Drops the points a pen would draw over anyway: of each run of points on one pixel
-// column only the first, the highest, the lowest and the last are kept, in their order.
+// column only the highest and the lowest are kept, in their order.
 void DecimatePolyline(std::vector<wxPoint>& points);

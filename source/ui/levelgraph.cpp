@@ -301,7 +301,10 @@ void CLevelGraph::DrawSeries(wxDC& dc, const wxRect& inner, const CLevelSeries& 
         if (points.size() <= 2)
             return;
         DecimatePolyline(points);
-        dc.SetPen(wxPen(colour, 2));
+        // bevel joins: round ones cost the most of a long curve
+        wxPen pen(colour, 2);
+        pen.SetJoin(wxJOIN_BEVEL);
+        dc.SetPen(pen);
         dc.DrawLines(static_cast<int>(points.size()), points.data());
         return;
     }
@@ -345,8 +348,8 @@ void CLevelGraph::Render(wxDC& dc, const wxSize& size)
 
     dc.SetFont(m_normalFont);
     const int textHeight = dc.GetTextExtent(wxS("R")).y;
-    const int margin = m_marginProvider ? m_marginProvider->GetLeftMargin() : kDefaultMargin;
-    int plotWidth = size.x - margin - 20;
+    int margin = m_marginProvider ? m_marginProvider->GetLeftMargin() : kDefaultMargin;
+    int plotWidth = size.x - 20;
     int plotHeight = size.y - 2 * textHeight - 4;
     if (m_legendPosition == LEGEND_RIGHT)
     {
@@ -358,13 +361,18 @@ void CLevelGraph::Render(wxDC& dc, const wxSize& size)
         plotHeight -= DrawLegendBelow(dc, size);
 
     m_valueGrid = ChooseGrid(plotHeight, {10, 5, 2, 1}, 10);
-    m_timeGrid = ChooseGrid(plotWidth, {10, 5, 3, 2, 1}, 45);
-    m_plot = wxRect(margin, kPlotTop, m_timeGrid.divisions * m_timeGrid.step,
-                    m_valueGrid.divisions * m_valueGrid.step);
     uint64_t largest = 0;
     for (const auto& s : m_series)
         largest = std::max(largest, s.second.LargestValue(m_timeRange, now));
     m_axisMaximum = NiceMaximum(largest);
+    // a margin wide enough for the widest value label ("2040 db" is cut at 40 pixels)
+    dc.SetFont(m_lightFont);
+    for (const wxString& label : LevelValueLabels(m_axisMaximum, m_valueGrid.divisions, m_unit))
+        margin = std::max(margin, dc.GetTextExtent(label).x + 6);
+    plotWidth -= margin;
+    m_timeGrid = ChooseGrid(plotWidth, {10, 5, 3, 2, 1}, 45);
+    m_plot = wxRect(margin, kPlotTop, m_timeGrid.divisions * m_timeGrid.step,
+                    m_valueGrid.divisions * m_valueGrid.step);
 
     // the border on the grid's outer lines
     dc.SetPen(*wxBLACK_PEN);

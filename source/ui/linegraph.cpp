@@ -149,7 +149,9 @@ void CLineGraph::DrawLabels(wxDC& dc, const wxSize& size)
         {
             const wxSize extent = dc.GetTextExtent(labels[i]);
             const int y = bottom - static_cast<int>(i) * m_valueGrid.step - extent.y / 2;
-            const int x = isRight ? m_plot.GetRight() + 1 : m_plot.x - 4 - extent.x;
+            // the left labels right-aligned, but inside the client (their leading blank
+            // may reach past its edge)
+            const int x = isRight ? m_plot.GetRight() + 1 : std::max(m_plot.x - 4 - extent.x, 0);
             DrawGraphText(dc, m_texts, labels[i], x, y);
         }
     }

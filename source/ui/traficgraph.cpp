@@ -165,7 +165,10 @@ void CTraficGraph::DrawArea(wxDC& dc, const CTraficSeries* series, const wxColou
     if (points.size() < 5)
         return;
     DecimatePolyline(points);
-    dc.SetPen(wxPen(*wxBLACK, 2));
+    // bevel joins: round ones cost the most of a long outline
+    wxPen outline(*wxBLACK, 2);
+    outline.SetJoin(wxJOIN_BEVEL);
+    dc.SetPen(outline);
     dc.SetBrush(wxBrush(colour));
     dc.DrawPolygon(static_cast<int>(points.size()), points.data(), 0, 0, wxODDEVEN_RULE);
 }

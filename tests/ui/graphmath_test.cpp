@@ -134,11 +134,11 @@ TEST(GraphMathTest, MergeOldPairsKeepsTheLastHourAndHalvesTheRest)
     EXPECT_EQ(big[0].value, UINT64_MAX - 1);
 }
 
-TEST(GraphMathTest, DecimateKeepsFirstExtremesAndLastOfEachColumn)
+TEST(GraphMathTest, DecimateKeepsTheExtremesOfEachColumnInTheirOrder)
 {
     std::vector<wxPoint> points = {{10, 5}, {10, 9}, {10, 1}, {10, 6}, {10, 4}, {9, 3}, {8, 2}, {8, 2}};
     DecimatePolyline(points);
-    const std::vector<wxPoint> expected = {{10, 5}, {10, 9}, {10, 1}, {10, 4}, {9, 3}, {8, 2}, {8, 2}};
+    const std::vector<wxPoint> expected = {{10, 9}, {10, 1}, {9, 3}, {8, 2}};
     EXPECT_EQ(points, expected);
     std::vector<wxPoint> none;
     DecimatePolyline(none);

@@ -124,6 +124,13 @@ inline const CGraphText* FindText(const GraphTexts& texts, const wxString& text)
     return nullptr;
 }
 
+// Every text lies wholly inside the control.
+inline void ExpectTextsInside(const GraphTexts& texts, const wxSize& size)
+{
+    for (const CGraphText& t : texts)
+        EXPECT_TRUE(wxRect(size).Contains(t.rect)) << t.text.utf8_string() << " at " << t.rect.x << "," << t.rect.y;
+}
+
 // Pictures for a person to look at go to $VELMORA_UI_SHOTS when it is set.
 inline void SaveForViewing(const wxImage& image, const std::string& name, int factor = 1)
 {

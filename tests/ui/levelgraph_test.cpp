@@ -137,6 +137,7 @@ TEST_F(CLevelGraphTest, ValuesUpTo45GiveAxis50AndTheLabelsOfA120SecondWindow)
         graph->AddValue(wxS("NAT"), static_cast<uint64_t>(v), m_now - 45 + v);
     const wxImage image = Render(*graph, wxSize(360, 250));
     SaveForViewing(image, "levelgraph-45");
+    ExpectTextsInside(graph->GetDrawnTexts(), image.GetSize());
 
     EXPECT_EQ(graph->GetAxisMaximum(), 50u);
     const wxRect plot = graph->GetPlotRect();
@@ -196,6 +197,7 @@ TEST_F(CLevelGraphTest, AnHourWindowCountsInMinutes)
     graph->SetTimeRange(3600);
     graph->AddValue(wxS("a"), 5, m_now);
     SaveForViewing(Render(*graph, wxSize(520, 250)), "levelgraph-hour");
+    ExpectTextsInside(graph->GetDrawnTexts(), wxSize(520, 250));
     ASSERT_EQ(graph->GetTimeGrid().divisions, 10);
     const GraphTexts& texts = graph->GetDrawnTexts();
     for (int i = 1; i < 10; ++i)
@@ -268,4 +270,48 @@ TEST_F(CLevelGraphTest, RateStyleDrawsBarsOfThePerSecondRate)
     const wxRect plot = graph->GetPlotRect();
     EXPECT_EQ(Pixel(image, plot.GetRight() - 3, plot.GetBottom() - 5), *wxBLUE);
     EXPECT_EQ(Pixel(image, plot.GetRight() - 3, plot.y + 3), *wxWHITE);
+}
+
+TEST_F(CLevelGraphTest, DenseCurveDrawnWithFewerPointsLooksTheSame)
+{
+    CLevelGraph* graph = MakeGraph();
+    graph->SetTimeRange(3600);
+    graph->SetSeriesColour(wxS("load"), *wxBLUE);
+    for (int i = 0; i < 3600; ++i)
+        graph->AddValue(wxS("load"), static_cast<uint64_t>(500 + (i * 7919) % 300 + (i / 300) * 40),
+                        m_now - 3599 + i);
+    const wxSize size(800, 300);
+    wxBitmap bitmap(size, 24);
+    wxImage drawn, overdrawn;
+    {
+        wxMemoryDC dc(bitmap);
+        graph->Render(dc, size);
+        drawn = bitmap.ConvertToImage();
+        // every sample, on top of what the graph drew
+        const wxRect plot = graph->GetPlotRect();
+        const wxRect inner(plot.x + 1, plot.y + 1, plot.width - 1, plot.height - 1);
+        std::vector<wxPoint> all;
+        for (const CGraphSample& s : graph->GetSeries().at(wxS("load")).Samples())
+            all.emplace_back(inner.GetRight() - OffsetFromRight(inner.width - 1, m_now - s.time, 3600),
+                             inner.y + OffsetFromTop(inner.height - 1, s.value, graph->GetAxisMaximum()));
+        ASSERT_EQ(all.size(), 3600u);
+        dc.SetClippingRegion(inner);
+        wxPen pen(*wxBLUE, 2);
+        pen.SetJoin(wxJOIN_BEVEL);
+        dc.SetPen(pen);
+        dc.DrawLines(static_cast<int>(all.size()), all.data());
+    }
+    overdrawn = bitmap.ConvertToImage();
+    ExpectTextsInside(graph->GetDrawnTexts(), size);
+    SaveForViewing(drawn, "levelgraph-dense");
+    SaveForViewing(overdrawn, "levelgraph-dense-all");
+    int blue = 0, changed = 0;
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x)
+        {
+            blue += Pixel(drawn, x, y) == *wxBLUE;
+            changed += Pixel(drawn, x, y) != Pixel(overdrawn, x, y);
+        }
+    EXPECT_GT(blue, 20000);
+    EXPECT_LT(changed, blue / 50) << changed << " of " << blue;
 }

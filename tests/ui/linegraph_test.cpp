@@ -136,6 +136,7 @@ TEST_F(CLineGraphTest, A552PixelGraphHasEightDivisionsOf64Tones)
     CLineGraph* graph = MakeGraph();
     const wxImage image = Render(*graph, wxSize(552, 300));
     SaveForViewing(image, "linegraph-empty");
+    ExpectTextsInside(graph->GetDrawnTexts(), image.GetSize());
     EXPECT_EQ(graph->GetToneGrid().divisions, 8);
     EXPECT_EQ(graph->GetToneGrid().step, 64);
     const GraphTexts& texts = graph->GetDrawnTexts();
@@ -219,7 +220,11 @@ TEST_F(CLineGraphTest, SnrLabelsTheRightAxisInStepsOfThreeWithoutTheTop)
     // the left axis from the first left series by name ("Dn."): 16 / 16, up to the top
     const CGraphText* top = FindText(texts, wxS(" 16 "));
     ASSERT_NE(top, nullptr);
-    EXPECT_EQ(top->rect.GetRight() + 1, inner.x - 1 - 4);
+    EXPECT_LE(top->rect.GetRight() + 1, inner.x - 1);
+    const CGraphText* one = FindText(texts, wxS("  1 "));
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->rect.GetRight() + 1, inner.x - 1 - 4);
+    ExpectTextsInside(texts, image.GetSize());
     // the SNR line over the green area: the range colour, 2 pixels wide
     const int x = graph->ToneX(200);
     bool line = false;

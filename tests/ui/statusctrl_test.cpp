@@ -246,8 +246,21 @@ TEST_F(CStatusCtrlTest, RightClickOnTheBarAsksForThePanelsMenu)
     m_frame->SetClientSize(520, 120);
     m_frame->Layout();
     ASSERT_TRUE(guitest::ShowAndSettle(m_frame));
+    panel->OnMaximum(100);
+    panel->OnValue(70);
+    for (int i = 0; i < 150; ++i)
+    {
+        panel->GetHistory()->SetPercent(static_cast<uint8_t>(40 + i % 30));
+        panel->GetHistory()->Sample();
+    }
     const wxRect bar = panel->GetBar()->GetScreenRect();
     ASSERT_GT(bar.width, 20);
+    // the bar and the history side by side, the history the wider
+    const wxRect history = panel->GetHistory()->GetScreenRect();
+    EXPECT_GT(history.x, bar.GetRight());
+    EXPECT_GT(history.width, bar.width);
+    guitest::ProcessEvents();
+    SaveForViewing(guitest::GrabScreen(panel->GetScreenRect()), "statuspanel", 2);
     const wxPoint centre(bar.x + bar.width / 2, bar.y + bar.height / 2);
     wxUIActionSimulator sim;
     sim.MouseMove(centre);

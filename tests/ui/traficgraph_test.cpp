@@ -160,6 +160,7 @@ TEST_F(CTraficGraphTest, WithoutSamplesTheAxesCountBitsUpTo1024AndSecondsFromNow
     EXPECT_EQ(graph->GetShownInterface(), wxS("ppp"));
     const wxImage image = Render(*graph, wxSize(500, 240));
     SaveForViewing(image, "traficgraph-empty");
+    ExpectTextsInside(graph->GetDrawnTexts(), image.GetSize());
     EXPECT_EQ(graph->GetAxisMaximum(), 1024u);
     ASSERT_EQ(graph->GetValueGrid().divisions, 8);
     ASSERT_EQ(graph->GetTimeGrid().divisions, 10);
@@ -197,6 +198,7 @@ TEST_F(CTraficGraphTest, RatesAsFilledAreasTheLargerOneFirst)
     graph->SetTransmColour(wxColour(255, 128, 0));
     const wxImage image = Render(*graph, wxSize(600, 300));
     SaveForViewing(image, "traficgraph-rates");
+    ExpectTextsInside(graph->GetDrawnTexts(), image.GetSize());
     // 1,000,000 bits a second: ten units of 102400 and one more
     EXPECT_EQ(graph->GetAxisMaximum(), 1024000u);
     const wxRect plot = graph->GetPlotRect();
