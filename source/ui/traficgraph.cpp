@@ -192,9 +192,14 @@ void CTraficGraph::Render(wxDC& dc, const wxSize& size)
     m_axisMaximum = TraficAxisMaximum(largest);
 
     m_valueGrid = ChooseGrid(size.y - 40, {8, 4, 2, 1}, 20);
-    m_timeGrid = ChooseGrid(size.x - 100, {10, 5, 3, 2, 1}, 40);
+    const std::vector<wxString> values = TraficValueLabels(m_axisMaximum, m_valueGrid.divisions, largest);
+    // 80 pixels, or more where the widest value label needs them
+    m_leftMargin = kLeftMargin;
+    for (const wxString& label : values)
+        m_leftMargin = std::max(m_leftMargin, dc.GetTextExtent(label).x + 6);
+    m_timeGrid = ChooseGrid(size.x - m_leftMargin - 20, {10, 5, 3, 2, 1}, 40);
     const int width = m_timeGrid.divisions * m_timeGrid.step, height = m_valueGrid.divisions * m_valueGrid.step;
-    m_plot = wxRect(kLeftMargin, (size.y - height) / 2, width, height);
+    m_plot = wxRect(m_leftMargin, (size.y - height) / 2, width, height);
     dc.SetPen(*wxWHITE_PEN);
     dc.SetBrush(*wxWHITE_BRUSH);
     dc.DrawRectangle(m_plot.x, m_plot.y, width + 1, height + 1);
@@ -213,11 +218,11 @@ void CTraficGraph::Render(wxDC& dc, const wxSize& size)
         DrawGraphText(dc, m_texts, times[i], x, bottom + 4);
         previousLeft = x;
     }
-    const std::vector<wxString> values = TraficValueLabels(m_axisMaximum, m_valueGrid.divisions, largest);
     for (int i = 0; i <= m_valueGrid.divisions; ++i)
     {
         const wxSize extent = dc.GetTextExtent(values[i]);
-        DrawGraphText(dc, m_texts, values[i], kLeftMargin - 4 - extent.x, bottom - i * m_valueGrid.step - extent.y / 2);
+        DrawGraphText(dc, m_texts, values[i], m_leftMargin - 4 - extent.x,
+                      bottom - i * m_valueGrid.step - extent.y / 2);
     }
 
     dc.SetClippingRegion(wxRect(m_plot.x, m_plot.y, width + 1, height + 1));

@@ -22,8 +22,8 @@ public:
     explicit CTraficGraph(wxWindow* parent);
     ~CTraficGraph() override;
 
-    // CGraphSize
-    int GetLeftMargin() override { return kLeftMargin; }
+    // CGraphSize: 80 pixels, more after a paint whose value labels needed them.
+    int GetLeftMargin() override { return m_leftMargin; }
 
     void AddRecvSample(const wxString& interfaceName, uint64_t counter, int64_t time);
     void AddTransmSample(const wxString& interfaceName, uint64_t counter, int64_t time);
@@ -81,6 +81,7 @@ private:
 
     CGridDivision m_valueGrid, m_timeGrid;
     uint64_t m_axisMaximum = 1024;
+    int m_leftMargin = kLeftMargin;
     wxRect m_plot;
     GraphTexts m_texts;
 };

@@ -3,6 +3,7 @@
 
 #include "ui/traficgraph.h"
 
+#include "ui/levelgraph.h"
 #include "ui/traficcolorselector.h"
 #include "ui/traficformat.h"
 #include "ui/traficseries.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/uiaction.h>
 
 #include <string>
@@ -293,4 +296,35 @@ TEST_F(CTraficGraphTest, SelectorArrows)
     EXPECT_EQ(Pixel(up, 8, 16), *wxRED);
     EXPECT_EQ(CTraficColorSelector::ArrowPoints(true, wxSize(32, 32)),
               (std::vector<wxPoint>{{8, 0}, {24, 0}, {24, 16}, {32, 16}, {16, 32}, {0, 16}, {8, 16}}));
+}
+
+TEST_F(CTraficGraphTest, RussianTextsFitTheGraphs)
+{
+    wxLogNull quiet;
+    wxLocale russian;
+    russian.Init(wxLANGUAGE_RUSSIAN, wxLOCALE_DONT_LOAD_DEFAULT);
+    wxLocale::AddCatalogLookupPathPrefix(wxS(VELMORA_BUILD_DIR "/i18n"));
+    ASSERT_TRUE(russian.AddCatalog(wxS("velmora")));
+
+    CTraficGraph* trafic = MakeGraph();
+    for (int i = 0; i <= 60; ++i)
+        trafic->AddRecvSample(wxS("ppp"), static_cast<uint64_t>(i) * 125000, m_now - 60 + i);
+    trafic->SetTimeRange(300);
+    const wxImage traficImage = Render(*trafic, wxSize(500, 240));
+    SaveForViewing(traficImage, "traficgraph-ru");
+    ExpectTextsInside(trafic->GetDrawnTexts(), traficImage.GetSize());
+    // a wider label widens the margin the stacked graph copies
+    EXPECT_EQ(trafic->GetLeftMargin(), trafic->GetPlotRect().x);
+    EXPECT_GE(trafic->GetLeftMargin(), 80);
+    EXPECT_NE(FindText(trafic->GetDrawnTexts(), wxString::FromUTF8("сейчас")), nullptr);
+    EXPECT_TRUE(trafic->GetRecvRateText().EndsWith(wxString::FromUTF8("Мбит/с"))) << trafic->GetRecvRateText();
+
+    CLevelGraph* level = new CLevelGraph(m_frame, CLevelGraph::STYLE_CURVE, CLevelGraph::LEGEND_BELOW);
+    level->SetClock([this] { return m_now; });
+    level->SetTimeRange(3600);
+    level->AddValue(wxS("rtt"), 40, m_now);
+    const wxImage levelImage = Render(*level, wxSize(400, 200));
+    SaveForViewing(levelImage, "levelgraph-ru");
+    ExpectTextsInside(level->GetDrawnTexts(), levelImage.GetSize());
+    EXPECT_NE(FindText(level->GetDrawnTexts(), wxString::FromUTF8("-60мин")), nullptr);
 }
