@@ -4,6 +4,7 @@
 #include "logic/guilogic.h"
 #include "logic/imainwndhost.h"
 #include "ui/ihelppanelhost.h"
+#include "ui/istatusmenuhost.h"
 #include "ui/itrayhost.h"
 #include "ui/updatecheck.h"
 
@@ -32,7 +33,7 @@ class wxMenu;
 // The program's one frame: the page notebook with the help panel docked at its right,
 // menus, toolbar and status bar; it holds the monitoring logic and the settings store
 // and passes the link worker's and the syslog server's events to the logic.
-class CMainWnd : public wxFrame, public IMainWndHost, public IHelpPanelHost, public ITrayHost
+class CMainWnd : public wxFrame, public IMainWndHost, public IHelpPanelHost, public ITrayHost, public IStatusMenuHost
 {
 public:
     // The pages, in the order their creators are listed.
@@ -117,7 +118,7 @@ public:
     void CloseMainWindow() override;
     void RefreshNow() override { m_logic.RefreshNow(); }
 
-    void ShowStatusPopupMenu(const wxPoint& screenPos, wxWindow* panel);
+    void ShowStatusPopupMenu(const wxPoint& screenPos, wxWindow* panel) override;
     // Asks the update server in the background; the answer is shown when it is in.
     void CheckForUpdates(bool silent);
     CUpdateCheck& GetUpdateCheck() { return m_updateCheck; }
