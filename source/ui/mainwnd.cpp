@@ -2,6 +2,7 @@
 
 #include "core/configdata.h"
 #include "core/rtexception.h"
+#include "dialogs/conectwizard.h"
 #include "logic/syslogsrv.h"
 #include "session/linkevents.h"
 #include "session/routercaps.h"
@@ -95,6 +96,11 @@ CMainWnd::CMainWnd(CConfigData* config, IAppServices* app, const wxString& title
         return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
     };
     m_dialogs.about = [this](const wxAboutDialogInfo& info) { wxAboutBox(info, this); };
+    m_dialogs.connectionWizard = [this](CConParams& params) {
+        CConectWizard wizard(this, m_app ? m_app->GetImagesDir() : wxString());
+        wizard.Run(params); // Cancel throws RTE_CANCELLED
+        return true;
+    };
 
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();

@@ -215,6 +215,8 @@ private:
     CHelpPanel* m_helpPanel = nullptr;
     wxCriticalSection m_syslogLock;
     bool m_busy = false;
+    // The connection wizard is open.
+    bool m_wizardOpen = false;
     // Level tasks registered by the window while the router's level page has no class.
     bool m_levelTasksAdded = false;
     // A close asked for during a result pass, done once the pass is over.
