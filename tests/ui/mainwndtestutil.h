@@ -191,13 +191,14 @@ protected:
             list = advancedAnswer;
             return !advancedAnswer.empty();
         };
-        d.connectionWizard = [this](CConParams& p) {
-            ++wizards;
-            if (!wizardAnswer)
-                return false;
-            p = *wizardAnswer;
-            return true;
-        };
+        if (!realWizard)
+            d.connectionWizard = [this](CConParams& p) {
+                ++wizards;
+                if (!wizardAnswer)
+                    return false;
+                p = *wizardAnswer;
+                return true;
+            };
         frame->SetDialogs(d);
         return frame;
     }
@@ -278,4 +279,6 @@ protected:
     CPropertyStorage::AdvancedList advancedAnswer;
     int wizards = 0;
     const CConParams* wizardAnswer = nullptr;
+    // The window's own connection wizard instead of the answer above.
+    bool realWizard = false;
 };
