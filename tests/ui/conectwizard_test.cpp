@@ -624,20 +624,20 @@ TEST_F(CConectWizardTest, RealTypingAndClicksThroughATelnetLogin)
         s.Do([&] {
              EXPECT_EQ(w.GetAddressPage()->GetHostCtrl()->GetValue(), CWizardInput::InitialAddress(CConParams(), GetDefaultGateway).host);
              EXPECT_EQ(Text(w.GetAddressPage()->GetPortCtrl()), "23");
-             clickInto(w.GetAddressPage()->GetHostCtrl());
          })
-            .Until([&] { return HasFocus(w.GetAddressPage()->GetHostCtrl()); }, "the focus in the address")
+            .Retry([&] { clickInto(w.GetAddressPage()->GetHostCtrl()); },
+                   [&] { return HasFocus(w.GetAddressPage()->GetHostCtrl()); }, "the focus in the address")
             .Do([&] { typeOver("127.0.0.1"); })
             .Until([&] { return Text(w.GetAddressPage()->GetHostCtrl()) == "127.0.0.1"; }, "the address typed")
-            .Do([&] { clickInto(w.GetAddressPage()->GetPortCtrl()); })
-            .Until([&] { return HasFocus(w.GetAddressPage()->GetPortCtrl()); }, "the focus in the port")
+            .Retry([&] { clickInto(w.GetAddressPage()->GetPortCtrl()); },
+                   [&] { return HasFocus(w.GetAddressPage()->GetPortCtrl()); }, "the focus in the port")
             // letters do not get in
             .Do([&] { typeOver("x" + port.substr(0, 1) + "q" + port.substr(1)); })
             .Until([&] { return Text(w.GetAddressPage()->GetPortCtrl()) == port; }, "the port typed")
             .Do([&] { clickInto(s.Button(wxID_FORWARD)); })
             .UntilPage([&] { return w.GetTelnetPage(); }, "telnet page")
-            .Do([&] { clickInto(w.GetTelnetPage()->GetUserCtrl()); })
-            .Until([&] { return HasFocus(w.GetTelnetPage()->GetUserCtrl()); }, "the focus in the user")
+            .Retry([&] { clickInto(w.GetTelnetPage()->GetUserCtrl()); },
+                   [&] { return HasFocus(w.GetTelnetPage()->GetUserCtrl()); }, "the focus in the user")
             .Do([&] { typeOver(Narrow(router.User())); })
             .Until([&] { return w.GetTelnetPage()->GetUserCtrl()->GetValue() == router.User(); }, "the user typed")
             .Do([&] { sim.Char(WXK_TAB); })

@@ -21,7 +21,9 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wizardtest
@@ -119,15 +121,40 @@ public:
         m_steps.push_back({pred, what});
         return *this;
     }
-    // Waits until the wizard is open on its first page (shown by the window manager).
+    // Waits until the wizard is open on its first page, placed by the window manager (its
+    // position unchanged over several rounds).
     CWizardScript& UntilOpen()
     {
+        auto last = std::make_shared<std::pair<wxPoint, int>>(wxPoint(-100000, -100000), 0);
         return Until(
-            [this] {
+            [this, last] {
                 CConectWizard* w = Wizard();
-                return w && w->IsShownOnScreen() && w->GetCurrentPage() && w->GetCurrentPage()->IsShownOnScreen();
+                if (!w || !w->IsShownOnScreen() || !w->GetCurrentPage() || !w->GetCurrentPage()->IsShownOnScreen())
+                    return false;
+                const wxPoint now = w->GetScreenPosition();
+                last->second = now == last->first ? last->second + 1 : 0;
+                last->first = now;
+                return last->second >= 5;
             },
             "the wizard opens");
+    }
+    // Real input: act, then wait until pred holds, acting again every second meanwhile
+    // (a click may come before the window manager has given the window the input).
+    CWizardScript& Retry(const std::function<void()>& act, const std::function<bool()>& pred, const std::string& what)
+    {
+        auto next = std::make_shared<long long>(0);
+        return Until(
+            [act, pred, next] {
+                if (pred())
+                    return true;
+                if (testutil::NowMs() >= *next)
+                {
+                    act();
+                    *next = testutil::NowMs() + 1000;
+                }
+                return false;
+            },
+            what);
     }
     // Waits until the wizard shows the page.
     CWizardScript& UntilPage(const std::function<wxWizardPage*()>& page, const std::string& what)
