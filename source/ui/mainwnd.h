@@ -61,7 +61,8 @@ public:
         // The custom-settings dialog preset with the list: true with the edited list on OK.
         std::function<bool(CPropertyStorage::AdvancedList& list)> advancedSettings;
         // The connection wizard on a record (preset with the stored values): true with
-        // the record filled on Finish.
+        // the record filled on Finish; false, or CRTException RTE_CANCELLED, on Cancel.
+        // By default the window's CConectWizard.
         std::function<bool(CConParams& params)> connectionWizard;
     };
 

@@ -42,7 +42,7 @@ void CMainWnd::Start()
 
 void CMainWnd::ConnectToRouter()
 {
-    // The open wizard connects when it is done (the logic's timer asks while it is open).
+    // The open wizard connects when it is done (the logic may ask while it is open).
     if (m_wizardOpen)
         return;
     try
