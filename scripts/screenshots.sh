@@ -11,6 +11,9 @@
 #   restart.png  the question of Tools/Restart Router
 #   update.png   the update dialog of Help/Check for Updates (a local server offers a
 #                newer version)
+#   wizard-address.png, wizard-telnet.png, wizard-telnet-advanced.png, wizard-ssh.png,
+#   wizard-ssh-keys.png   the pages of Tools/Connection Wizard
+#   problem.png  the connection-problem window after a wrong password in the wizard
 #
 #   scripts/screenshots.sh OUTDIR        (build folder: $VELMORA_BUILD or build/default;
 #                                         VELMORA_LANG=158 for the Russian window)
@@ -121,6 +124,65 @@ if wait_for 10 find_dialog 'An update is available|Доступно обновл
   xdotool key Escape
 else
   echo "screenshots: the update dialog did not open" >&2
+fi
+
+# The connection wizard from the menu, over the stored connection. Its own loop takes the
+# keys: Return on the protocol list opens it, elsewhere it presses Next/Finish. (Tools
+# counted from its end: the keys skip Restart Router while it is disabled.)
+wizard_open() {
+  xdotool windowactivate --sync "$frame" 2>/dev/null || true
+  xdotool key --delay 400 F10 Right Right Up Up Return
+  wait_for 10 find_dialog 'Wizard|Мастер'
+}
+if wizard_open; then
+  wizard=$dialog
+  sleep 1
+  shot "$wizard" "$out/wizard-address.png"
+  # Next: from the address field (Escape only closes the list)
+  xdotool key Return; sleep 0.5; xdotool key Escape Tab Return
+  sleep 3
+  shot "$wizard" "$out/wizard-telnet.png"
+  # user, password, "Advanced settings" on
+  xdotool key Tab Tab space
+  sleep 1
+  shot "$wizard" "$out/wizard-telnet-advanced.png"
+  # back to the password: a wrong one, then Finish
+  xdotool key shift+Tab shift+Tab ctrl+a
+  xdotool type --delay 50 wrong-password
+  xdotool key Return
+  if wait_for 30 find_dialog 'password|пароль'; then
+    sleep 1
+    shot "$dialog" "$out/problem.png"
+    xdotool key Escape
+  else
+    echo "screenshots: the connection-problem window did not open" >&2
+  fi
+  sleep 1
+  xdotool key Escape
+  sleep 2
+else
+  echo "screenshots: the connection wizard did not open" >&2
+fi
+# Again for SSH: the list's second entry, the router's port (the probe only wants an
+# answer), Next; then "Use SSH Keys".
+if wizard_open; then
+  wizard=$dialog
+  sleep 1
+  xdotool key Return; sleep 0.5; xdotool key Down Return
+  sleep 0.5
+  xdotool key Tab Tab ctrl+a
+  xdotool type "$VELMORA_ROUTER_PORT"
+  xdotool key Return
+  sleep 3
+  shot "$wizard" "$out/wizard-ssh.png"
+  xdotool key Tab Tab space
+  sleep 1
+  shot "$wizard" "$out/wizard-ssh-keys.png"
+  xdotool key Escape
+  # (the program ends more quickly with its link up than in the middle of a login)
+  wait_for 60 session_connected || true
+else
+  echo "screenshots: the connection wizard did not open for SSH" >&2
 fi
 
 ls "$out"

@@ -2,6 +2,7 @@
 
 #include "core/conparams.h"
 #include "platform/sockets.h"
+#include "session/hostkeychangedexception.h"
 #include "session/memhostkeystore.h"
 #include "session/routertext.h"
 #include "core/rtexception.h"
@@ -138,8 +139,7 @@ void CRSSHSocket::CheckHostKey()
     if (!store.Find(m_router, known))
         store.Remember(m_router, seen);
     else if (known != seen)
-        throw CRTException(RTE_SSH_SESSION,
-                           wxString::Format(_("The router's host key changed (now %s)"), seen));
+        throw CHostKeyChangedException(m_router, known, seen);
 }
 
 void CRSSHSocket::Login(const CConParams& params)

@@ -2,6 +2,7 @@
 
 #include "core/configdata.h"
 #include "core/rtexception.h"
+#include "dialogs/conectwizard.h"
 #include "logic/syslogsrv.h"
 #include "session/linkevents.h"
 #include "session/routercaps.h"
@@ -106,6 +107,11 @@ CMainWnd::CMainWnd(CConfigData* config, IAppServices* app, const wxString& title
     };
     m_dialogs.compatibilityReport = [](CReportWindow& report) { return report.ShowModal(); };
     m_dialogs.popupMenu = [this](wxMenu& menu, const wxPoint& position) { PopupMenu(&menu, position); };
+    m_dialogs.connectionWizard = [this](CConParams& params) {
+        CConectWizard wizard(this, m_app ? m_app->GetImagesDir() : wxString());
+        wizard.Run(params); // Cancel throws RTE_CANCELLED
+        return true;
+    };
 
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();

@@ -68,7 +68,8 @@ public:
         // The custom-settings dialog preset with the list: true with the edited list on OK.
         std::function<bool(CPropertyStorage::AdvancedList& list)> advancedSettings;
         // The connection wizard on a record (preset with the stored values): true with
-        // the record filled on Finish.
+        // the record filled on Finish; false, or CRTException RTE_CANCELLED, on Cancel.
+        // By default the window's CConectWizard.
         std::function<bool(CConParams& params)> connectionWizard;
         // The update dialog for a newer version and its download address.
         std::function<void(const wxString& version, const wxString& address)> updateAvailable;
@@ -231,6 +232,8 @@ private:
     CHelpPanel* m_helpPanel = nullptr;
     wxCriticalSection m_syslogLock;
     bool m_busy = false;
+    // The connection wizard is open.
+    bool m_wizardOpen = false;
     // Level tasks registered by the window while the router's level page has no class.
     bool m_levelTasksAdded = false;
     // A close asked for during a result pass, done once the pass is over.

@@ -42,6 +42,9 @@ void CMainWnd::Start()
 
 void CMainWnd::ConnectToRouter()
 {
+    // The open wizard connects when it is done (the logic may ask while it is open).
+    if (m_wizardOpen)
+        return;
     try
     {
         CConParams params;
@@ -95,8 +98,22 @@ void CMainWnd::ReadConParams(CConParams& params)
 
 void CMainWnd::RunConnectionWizard(CConParams& params)
 {
-    // Until the connection wizard exists it counts as cancelled.
-    if (!m_dialogs.connectionWizard || !m_dialogs.connectionWizard(params))
+    // One wizard at a time; a hook left empty counts as cancelled.
+    if (m_wizardOpen || !m_dialogs.connectionWizard)
+        throw CRTException(RTE_CANCELLED);
+    bool finished = false;
+    m_wizardOpen = true;
+    try
+    {
+        finished = m_dialogs.connectionWizard(params);
+    }
+    catch (...)
+    {
+        m_wizardOpen = false;
+        throw;
+    }
+    m_wizardOpen = false;
+    if (!finished)
         throw CRTException(RTE_CANCELLED);
     StoreConParams(params);
 }

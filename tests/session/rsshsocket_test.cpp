@@ -1,6 +1,7 @@
 #include "core/conparams.h"
 #include "peers/sshdpeer.h"
 #include "peers/testutil.h"
+#include "session/hostkeychangedexception.h"
 #include "session/memhostkeystore.h"
 #include "session/routertext.h"
 #include "session/rsshsocket.h"
@@ -200,6 +201,22 @@ TEST_F(SshSocket, ChangedHostKeyIsRefusedBeforeAuthentication)
     wxString text;
     EXPECT_EQ(Open(s, ParamsFor(peer), &text), RTE_SSH_SESSION);
     EXPECT_TRUE(text.Contains("host key changed")) << text;
+    // The exception tells which router and both fingerprints, for the user to decide.
+    CRSSHSocket again;
+    try
+    {
+        again.Connect("127.0.0.1", static_cast<uint16_t>(peer.Port()));
+        ADD_FAILURE() << "the changed key was accepted";
+    }
+    catch (const CHostKeyChangedException& e)
+    {
+        EXPECT_EQ(e.GetReason(), RTE_SSH_SESSION);
+        EXPECT_EQ(e.GetRouter(), router);
+        EXPECT_EQ(e.GetKnown(), first);
+        EXPECT_EQ(e.GetSeen().size(), 59u);
+        EXPECT_NE(e.GetSeen(), first);
+        EXPECT_TRUE(e.GetText().Contains(wxString(e.GetSeen()))) << e.GetText();
+    }
     const std::string after = peer.SshdLog().substr(logBefore);
     EXPECT_EQ(after.find("Accepted"), std::string::npos) << after;
     EXPECT_EQ(after.find("Failed password"), std::string::npos) << after;

@@ -3,6 +3,7 @@
 #include "peers/sshdpeer.h"
 #include "peers/telnetdpeer.h"
 #include "peers/testutil.h"
+#include "session/hostkeychangedexception.h"
 #include "session/memhostkeystore.h"
 #include "session/promptscanner.h"
 #include "session/rsshsocket.h"
@@ -290,6 +291,43 @@ TEST(TelnetLinkLogin, SshWrongPasswordKeepsItsCode)
     p.m_password = wxS("wrong");
     CTelnetLink link;
     EXPECT_EQ(ReasonOf([&] { link.Connect(p); }), RTE_LOGIN);
+    CRSSHSocket::SetHostKeyStore(nullptr);
+}
+
+TEST(TelnetLinkLogin, AChangedHostKeyReachesTheCallerWithBothFingerprints)
+{
+    CMemHostKeyStore keys;
+    CRSSHSocket::SetHostKeyStore(&keys);
+    CSshdPeer peer;
+    if (!peer.Start())
+    {
+        CRSSHSocket::SetHostKeyStore(nullptr);
+        GTEST_SKIP() << peer.Reason();
+    }
+    const std::string router = "127.0.0.1:" + std::to_string(peer.Port());
+    keys.Remember(router, "00:11");
+    CConParams p;
+    p.m_host = wxS("127.0.0.1");
+    p.m_proto = CConParams::PROTO_SSH;
+    p.m_port = static_cast<uint16_t>(peer.Port());
+    p.m_user = peer.User();
+    p.m_password = peer.Password();
+    CTelnetLink link;
+    try
+    {
+        link.Connect(p);
+        ADD_FAILURE() << "connected with another host key";
+    }
+    catch (const CHostKeyChangedException& e)
+    {
+        EXPECT_EQ(e.GetReason(), RTE_SSH_SESSION);
+        EXPECT_EQ(e.GetRouter(), router);
+        EXPECT_EQ(e.GetKnown(), "00:11");
+        EXPECT_EQ(e.GetSeen().size(), 59u);
+    }
+    std::string kept;
+    EXPECT_TRUE(keys.Find(router, kept));
+    EXPECT_EQ(kept, "00:11");
     CRSSHSocket::SetHostKeyStore(nullptr);
 }
 

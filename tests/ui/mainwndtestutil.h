@@ -251,13 +251,14 @@ protected:
                                 item->GetHelp().ToStdString());
             popups.push_back(items);
         };
-        d.connectionWizard = [this](CConParams& p) {
-            ++wizards;
-            if (!wizardAnswer)
-                return false;
-            p = *wizardAnswer;
-            return true;
-        };
+        if (!realWizard)
+            d.connectionWizard = [this](CConParams& p) {
+                ++wizards;
+                if (!wizardAnswer)
+                    return false;
+                p = *wizardAnswer;
+                return true;
+            };
         d.compatibilityReport = [this](CReportWindow& report) {
             ++reports;
             return onReport ? onReport(report) : int(wxID_CANCEL);
@@ -348,4 +349,6 @@ protected:
     std::function<int(CReportWindow& report)> onReport;
     // The items of every popup menu shown: "id label | help".
     std::vector<std::vector<std::string>> popups;
+    // The window's own connection wizard instead of the answer above.
+    bool realWizard = false;
 };
