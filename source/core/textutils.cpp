@@ -377,6 +377,73 @@ wxString FindIPAddress(const std::string& text)
     return wxString();
 }
 
+uint64_t DottedAddressValue(const wxString& text)
+{
+    const wxStringCharType* p = text.wx_str();
+    const wxStringCharType* const end = p + text.length();
+    uint64_t value = 0;
+    for (int part = 0; part < 4; ++part)
+    {
+        if (part > 0)
+        {
+            if (p == end || *p != '.')
+                return value << (8 * (4 - part));
+            ++p;
+        }
+        while (p != end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+            ++p;
+        bool negative = false;
+        if (p != end && (*p == '+' || *p == '-'))
+            negative = *p++ == '-';
+        if (p == end || *p < '0' || *p > '9')
+            return value << (8 * (4 - part));
+        uint32_t n = 0;
+        for (; p != end && *p >= '0' && *p <= '9'; ++p)
+            n = n * 10 + static_cast<uint32_t>(*p - '0');
+        if (negative)
+            n = 0u - n;
+        value = (value << 8) + n;
+    }
+    return value;
+}
+
+bool WildcardMatches(const wxString& text, const wxString& mask)
+{
+    const wxStringCharType* t = text.wx_str();
+    const wxStringCharType* p = mask.wx_str();
+    const size_t tn = text.length();
+    const size_t pn = mask.length();
+    size_t ti = 0, pi = 0;
+    // The last "*" seen: where the mask goes on after it, and where its run ends.
+    bool haveStar = false;
+    size_t starP = 0, starT = 0;
+    while (ti < tn)
+    {
+        if (pi < pn && p[pi] == '*')
+        {
+            haveStar = true;
+            starP = ++pi;
+            starT = ti;
+        }
+        else if (pi < pn && (p[pi] == '?' || p[pi] == t[ti]))
+        {
+            ++pi;
+            ++ti;
+        }
+        else if (haveStar)
+        {
+            // The star takes one more character and the rest of the mask tries again.
+            pi = starP;
+            ti = ++starT;
+        }
+        else
+            return false;
+    }
+    while (pi < pn && p[pi] == '*')
+        ++pi;
+    return pi == pn;
+}
+
 wxString URLEncode(const wxString& text)
 {
     wxString out;
