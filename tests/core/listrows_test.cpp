@@ -92,22 +92,34 @@ TEST(ListRows, SortsAddressesAsNumbers)
 }
 
 // Equal keys in both directions: a descending order that were "not less than" would
-// let the sort run past the rows (the sanitizer build sees it); this one is strict.
+// let the sort read past its keys (the sanitizer build sees it); this one is strict.
 TEST(ListRows, ManyEqualKeysSortBothWays)
 {
-    std::vector<Row> many(2000, Row{"same", "10.0.0.1", 7});
-    many[1000].name = "zulu";
-    many[1000].number = 8;
-    CListRows<Row> rows;
-    rows.Assign(many);
-    rows.Filter([](const Row&) { return true; });
-    for (bool descending : {true, false})
+    for (bool oneDiffers : {false, true})
     {
-        rows.SortByText([](const Row& r) -> const wxString& { return r.name; }, descending);
-        EXPECT_EQ(rows.GetVisible(descending ? 0 : 1999)->name, "zulu");
-        rows.SortByNumber([](const Row& r) { return r.number; }, descending);
-        EXPECT_EQ(rows.GetVisible(descending ? 0 : 1999)->number, 8);
-        rows.SortByNumber([](const Row& r) { return DottedAddressValue(r.address); }, descending);
-        EXPECT_EQ(rows.GetVisibleCount(), 2000u);
+        std::vector<Row> many(2000, Row{"same", "10.0.0.1", 7});
+        if (oneDiffers)
+            many[1000] = Row{"zulu", "10.0.0.2", 8};
+        CListRows<Row> rows;
+        rows.Assign(many);
+        rows.Filter([](const Row&) { return true; });
+        for (bool descending : {true, false})
+        {
+            const size_t top = descending ? 0 : 1999;
+            rows.SortByText([](const Row& r) -> const wxString& { return r.name; }, descending);
+            EXPECT_EQ(rows.GetVisible(static_cast<long>(top))->name, oneDiffers ? "zulu" : "same");
+            rows.SortByNumber([](const Row& r) { return r.number; }, descending);
+            EXPECT_EQ(rows.GetVisible(static_cast<long>(top))->number, oneDiffers ? 8 : 7);
+            rows.SortByNumber([](const Row& r) { return DottedAddressValue(r.address); }, descending);
+            // still every row once
+            std::vector<bool> seen(2000, false);
+            ASSERT_EQ(rows.GetVisibleCount(), 2000u);
+            for (size_t i = 0; i < rows.GetVisibleCount(); ++i)
+            {
+                ASSERT_LT(rows.GetAllIndex(i), 2000u);
+                EXPECT_FALSE(seen[rows.GetAllIndex(i)]);
+                seen[rows.GetAllIndex(i)] = true;
+            }
+        }
     }
 }
