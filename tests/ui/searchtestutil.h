@@ -80,8 +80,8 @@ protected:
             answers.pop_front();
             return a;
         };
-        if (runDialog)
-            d.filterManager = [this](CFilterManager& dialog) { return runDialog(dialog); };
+        // the dialog's own modal loop unless a test answers it
+        d.filterManager = [this](CFilterManager& dialog) { return runDialog ? runDialog(dialog) : dialog.ShowModal(); };
         page->GetSearchPanel()->SetDialogs(d);
         page->SetRows(rows);
         wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
