@@ -1,7 +1,5 @@
 #include "core/filterrulematcher.h"
 
-#include "core/textutils.h"
-
 #include <wx/log.h>
 #include <wx/regex.h>
 
@@ -9,8 +7,7 @@
 #include <string>
 
 CFilterRuleMatcher::CFilterRuleMatcher(const CFilterRule& rule)
-    : m_code(rule.m_rule), m_value(rule.m_value),
-      m_hasWildcards(rule.m_value.find_first_of(wxS("*?")) != wxString::npos)
+    : m_code(rule.m_rule), m_value(rule.m_value), m_mask(rule.m_value)
 {
     if (m_code == CFilterRule::RULE_REGEXP)
     {
@@ -30,7 +27,7 @@ bool CFilterRuleMatcher::Equals(const wxString& cell) const
 {
     if (cell == m_value)
         return true;
-    return m_hasWildcards && WildcardMatches(cell, m_value);
+    return m_mask.HasWildcards() && m_mask.Matches(cell);
 }
 
 namespace

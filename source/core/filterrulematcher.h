@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/filterrule.h"
+#include "core/textmask.h"
 
 #include <wx/string.h>
 
@@ -28,7 +29,7 @@ private:
 
     int m_code;
     wxString m_value;
-    bool m_hasWildcards = false;
+    CTextMask m_mask;
     // Compiled for a regular-expression rule; null when it does not compile.
     std::unique_ptr<wxRegEx> m_regex;
 };

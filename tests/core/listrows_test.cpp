@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -121,5 +124,101 @@ TEST(ListRows, ManyEqualKeysSortBothWays)
                 seen[rows.GetAllIndex(i)] = true;
             }
         }
+    }
+}
+
+// Keys of every width and sign, in both directions, against a plain sort of the keys.
+TEST(ListRows, NumberSortsAgreeWithAPlainSort)
+{
+    uint64_t x = 99;
+    auto next = [&x] { return x = x * 6364136223846793005ull + 1442695040888963407ull; };
+    const std::vector<std::function<int64_t(uint64_t)>> shapes = {
+        [](uint64_t r) { return static_cast<int64_t>(r % 7); },                   // few values
+        [](uint64_t r) { return static_cast<int64_t>(r % 100000) - 50000; },       // negative ones
+        [](uint64_t r) { return static_cast<int64_t>(r >> 1); },                   // wider than 32 bits
+        [](uint64_t r) { return -static_cast<int64_t>(r >> 2); },
+        [](uint64_t r) { return r % 3 ? INT64_MIN : INT64_MAX; },
+    };
+    for (size_t s = 0; s < shapes.size(); ++s)
+        for (bool descending : {false, true})
+        {
+            std::vector<Row> all;
+            std::vector<int64_t> keys;
+            for (int i = 0; i < 3000; ++i)
+            {
+                keys.push_back(shapes[s](next()));
+                all.push_back(Row{"", "", i});
+            }
+            CListRows<Row> rows;
+            rows.Assign(all);
+            rows.Filter([](const Row& r) { return r.number % 5 != 0; });
+            rows.SortByNumber([&keys](const Row& r) { return keys[static_cast<size_t>(r.number)]; }, descending);
+            std::vector<int64_t> expected, got;
+            for (const Row& r : all)
+                if (r.number % 5 != 0)
+                    expected.push_back(keys[static_cast<size_t>(r.number)]);
+            std::sort(expected.begin(), expected.end());
+            if (descending)
+                std::reverse(expected.begin(), expected.end());
+            for (size_t i = 0; i < rows.GetVisibleCount(); ++i)
+                got.push_back(keys[static_cast<size_t>(rows.GetVisible(static_cast<long>(i))->number)]);
+            EXPECT_EQ(got, expected) << "shape " << s << (descending ? " descending" : "");
+        }
+    // unsigned keys above 2^32
+    CListRows<Row> rows;
+    rows.Assign(Rows());
+    rows.Filter([](const Row&) { return true; });
+    rows.SortByNumber([](const Row& r) { return static_cast<uint64_t>(r.number + 1) << 40; }, false);
+    const std::vector<std::string> names = Visible(rows, Name);
+    EXPECT_EQ(names.front(), "");
+    EXPECT_EQ(names[3], "Charlie");
+    EXPECT_EQ(names.back(), "echo");
+}
+
+TEST(ListRows, AddressTextsSortAsNumbers)
+{
+    CListRows<Row> rows;
+    rows.Assign(Rows());
+    rows.Filter([](const Row&) { return true; });
+    const auto address = [](const Row& r) -> const wxString& { return r.address; };
+    rows.SortByTextNumber(address, DottedAddressValue, false);
+    const auto addr = [](const Row& r) { return r.address.ToStdString(); };
+    EXPECT_EQ(Visible(rows, addr), (std::vector<std::string>{"1.2.3.4", "9.1.1.1", "10.0.0.9", "10.0.0.10", "10.0.0.10",
+                                                             "192.168.1.1"}));
+    rows.SortByTextNumber(address, DottedAddressValue, true);
+    EXPECT_EQ(Visible(rows, addr).front(), "192.168.1.1");
+    EXPECT_EQ(Visible(rows, addr).back(), "1.2.3.4");
+}
+
+// Filtering by the matcher over the cells gives what the row-by-row filter gives.
+TEST(ListRows, FilterCellsAgreesWithFilter)
+{
+    std::vector<Row> all;
+    for (int i = 0; i < 1000; ++i)
+        all.push_back(Row{wxString::Format("n%d", i % 13), wxString::Format("10.0.%d.%d", i % 3, i % 7), i});
+    CFilter f;
+    f.m_rules = {CFilterRule(1, CFilterRule::RULE_EQUAL, "10.0.1.*"), CFilterRule(0, CFilterRule::RULE_NOT_EQUAL, "n1?")};
+    const std::vector<int> positions = {0, 1, 2};
+    const auto cell = [](const Row& r, int c) -> const wxString& { return c == 0 ? r.name : r.address; };
+    for (const CFilter* filter : std::vector<const CFilter*>{nullptr, &f})
+    {
+        const CFilterMatcher matcher(filter);
+        CListRows<Row> a, b;
+        a.Assign(all);
+        b.Assign(all);
+        a.Filter([&](const Row& r) {
+            for (int p : positions)
+                if (p < 2 && !matcher.Accepts(p, cell(r, p)))
+                    return false;
+            return true;
+        });
+        b.FilterCells(matcher, {0, 1}, cell);
+        ASSERT_EQ(a.GetVisibleCount(), b.GetVisibleCount());
+        for (size_t i = 0; i < a.GetVisibleCount(); ++i)
+            EXPECT_EQ(a.GetAllIndex(i), b.GetAllIndex(i));
+        if (filter)
+            EXPECT_TRUE(a.GetVisibleCount() > 0 && a.GetVisibleCount() < 1000u) << a.GetVisibleCount();
+        else
+            EXPECT_EQ(a.GetVisibleCount(), 1000u);
     }
 }
