@@ -1,10 +1,8 @@
 #include "core/searchmatcher.h"
 
-#include "core/textutils.h"
-
 bool CSearchMatcher::Matches(const wxString& cell) const
 {
-    return cell.find(m_text) != wxString::npos || WildcardMatches(cell, m_text);
+    return cell.find(m_text) != wxString::npos || m_mask.Matches(cell);
 }
 
 int CSearchMatcher::FindRow(const wxString& text, int column, int startRow, int rowCount, int columnCount,

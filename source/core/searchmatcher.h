@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/textmask.h"
+
 #include <wx/string.h>
 
 #include <functional>
@@ -13,7 +15,7 @@ public:
     // The column value that searches every column.
     static const int ALL_COLUMNS = 255;
 
-    explicit CSearchMatcher(const wxString& text) : m_text(text) {}
+    explicit CSearchMatcher(const wxString& text) : m_text(text), m_mask(text) {}
     bool Matches(const wxString& cell) const;
 
     // The first row from startRow on (below rowCount) with a matching cell in a display
@@ -23,4 +25,5 @@ public:
 
 private:
     wxString m_text;
+    CTextMask m_mask;
 };
