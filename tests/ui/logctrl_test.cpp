@@ -12,6 +12,7 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -377,4 +378,59 @@ TEST_F(LogCtrlTest, ColumnClicksSortBothWaysAddressesAsNumbers)
     click.m_col = 3;
     list->GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(column(3), (std::vector<std::string>{"abc", "UNREPLIED", "TIME_WAIT", "ESTABLISHED", "ASSURED"}));
+}
+
+// A real drag with the toolkit's drop source, from one list onto another that takes
+// dropped text: the target's owner gets the selected rows.
+TEST_F(LogCtrlTest, RowsDraggedOntoAListThatTakesText)
+{
+    wxPanel* both = new wxPanel(frame);
+    CTestListPage::Options options;
+    options.search = false;
+    CTestListPage* source = new CTestListPage(both, nullptr, options);
+    source->SetRows(FiveRows());
+    options.listId = 8100;
+    CTestListPage* target = new CTestListPage(both, nullptr, options);
+    target->GetList()->AcceptTextDrops();
+    wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(source, 1, wxEXPAND);
+    row->Add(target, 1, wxEXPAND);
+    both->SetSizer(row);
+    wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(both, 1, wxEXPAND);
+    frame->SetSizer(sizer);
+    frame->SetSize(wxSize(900, 360));
+    frame->Layout();
+    ASSERT_TRUE(guitest::ShowAndSettle(frame));
+    page = source;
+    Select({1, 3});
+    guitest::ProcessEvents();
+
+    wxUIActionSimulator sim;
+    const wxPoint from = RowPoint(1);
+    const wxPoint to = target->GetList()->GetScreenRect().GetPosition() + wxPoint(100, 120);
+    // moves and the release happen while the drag runs its own loop
+    int step = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (step < 10)
+            sim.MouseMove(from + (to - from) * (step + 1) / 10);
+        else if (step == 12)
+            sim.MouseUp();
+        ++step;
+    });
+    sim.MouseMove(from);
+    guitest::ProcessEvents();
+    sim.MouseDown();
+    guitest::ProcessEvents();
+    timer.Start(40);
+    sim.MouseMove(from + wxPoint(1, 0));
+    EXPECT_TRUE(guitest::WaitFor([&] { return !target->dropped.empty() || step > 40; }, 8000));
+    timer.Stop();
+    sim.MouseUp();
+    guitest::ProcessEvents();
+    ASSERT_EQ(target->dropped.size(), 1u);
+    EXPECT_EQ(target->dropped[0], "udp\t192.168.1.10\t53\tUNREPLIED\nicmp\t192.168.1.20\t\tASSURED\n");
+    // the rows stay where they were
+    EXPECT_EQ(source->GetList()->GetItemCount(), 5);
 }
