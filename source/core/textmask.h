@@ -6,7 +6,7 @@
 
 // A wildcard mask made ready for testing many texts: "*" any run of characters (also
 // none), "?" any one character, every other character itself, over the whole text;
-// case-sensitive. The same answers as WildcardMatches.
+// case-sensitive.
 class CTextMask
 {
 public:

@@ -407,43 +407,6 @@ uint64_t DottedAddressValue(const wxString& text)
     return value;
 }
 
-bool WildcardMatches(const wxString& text, const wxString& mask)
-{
-    const wxStringCharType* t = text.wx_str();
-    const wxStringCharType* p = mask.wx_str();
-    const size_t tn = text.length();
-    const size_t pn = mask.length();
-    size_t ti = 0, pi = 0;
-    // The last "*" seen: where the mask goes on after it, and where its run ends.
-    bool haveStar = false;
-    size_t starP = 0, starT = 0;
-    while (ti < tn)
-    {
-        if (pi < pn && p[pi] == '*')
-        {
-            haveStar = true;
-            starP = ++pi;
-            starT = ti;
-        }
-        else if (pi < pn && (p[pi] == '?' || p[pi] == t[ti]))
-        {
-            ++pi;
-            ++ti;
-        }
-        else if (haveStar)
-        {
-            // The star takes one more character and the rest of the mask tries again.
-            pi = starP;
-            ti = ++starT;
-        }
-        else
-            return false;
-    }
-    while (pi < pn && p[pi] == '*')
-        ++pi;
-    return pi == pn;
-}
-
 wxString URLEncode(const wxString& text)
 {
     wxString out;

@@ -1,10 +1,10 @@
 #include "logic/syslogpattern.h"
 
-#include "core/textutils.h"
+#include "core/textmask.h"
 
 bool SyslogPatternMatches(const wxString& text, const wxString& pattern)
 {
     if (pattern.empty())
         return false;
-    return text.find(pattern) != wxString::npos || WildcardMatches(text, pattern);
+    return text.find(pattern) != wxString::npos || CTextMask(pattern).Matches(text);
 }

@@ -41,7 +41,8 @@ public:
         const int old = m_hitRow;
         m_hitRow = row;
         m_list->RefreshRow(old);
-        m_list->EnsureVisible(row);
+        if (row < m_list->GetItemCount())
+            m_list->EnsureVisible(row);
         m_list->RefreshRow(row);
         return row;
     }

@@ -277,25 +277,3 @@ TEST(TextUtils, DottedAddressesAsNumbers)
     EXPECT_LT(DottedAddressValue("9.0.0.1"), DottedAddressValue("10.0.0.1"));
     EXPECT_LT(DottedAddressValue("10.0.0.9"), DottedAddressValue("10.0.0.10"));
 }
-
-TEST(TextUtils, WildcardMasksMatchTheWholeText)
-{
-    const struct
-    {
-        const char* text;
-        const char* mask;
-        bool match;
-    } cases[] = {
-        {"192.168.1.10", "192.168.*", true},
-        {"10.192.168.1", "192.168.*", false}, // whole text, not a part of it
-        {"10.0.0.7", "10.0.0.?", true},
-        {"10.0.0.17", "10.0.0.?", false},
-        {"", "", true},
-        {"", "*", true},
-        {"a", "", false},
-        {"ABC", "abc", false},
-        {"a*c", "a*c", true},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(WildcardMatches(c.text, c.mask), c.match) << c.text << " " << c.mask;
-}
