@@ -377,6 +377,64 @@ wxString FindIPAddress(const std::string& text)
     return wxString();
 }
 
+uint64_t DottedAddressValue(const wxString& text)
+{
+    const wxStringCharType* p = text.wx_str();
+    const wxStringCharType* const end = p + text.length();
+    // the common case first: digits and dots only
+    {
+        uint64_t value = 0;
+        uint32_t part = 0;
+        int parts = 0;
+        bool digit = false;
+        const wxStringCharType* q = p;
+        for (; q != end; ++q)
+        {
+            const uint32_t d = static_cast<uint32_t>(*q) - '0';
+            if (d <= 9)
+            {
+                part = part * 10 + d;
+                digit = true;
+            }
+            else if (*q == '.' && digit && parts < 3)
+            {
+                value = (value << 8) + part;
+                part = 0;
+                ++parts;
+                digit = false;
+            }
+            else
+                break;
+        }
+        if (q == end && digit)
+            return ((value << 8) + part) << (8 * (3 - parts));
+    }
+    uint64_t value = 0;
+    for (int part = 0; part < 4; ++part)
+    {
+        if (part > 0)
+        {
+            if (p == end || *p != '.')
+                return value << (8 * (4 - part));
+            ++p;
+        }
+        while (p != end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+            ++p;
+        bool negative = false;
+        if (p != end && (*p == '+' || *p == '-'))
+            negative = *p++ == '-';
+        if (p == end || *p < '0' || *p > '9')
+            return value << (8 * (4 - part));
+        uint32_t n = 0;
+        for (; p != end && *p >= '0' && *p <= '9'; ++p)
+            n = n * 10 + static_cast<uint32_t>(*p - '0');
+        if (negative)
+            n = 0u - n;
+        value = (value << 8) + n;
+    }
+    return value;
+}
+
 wxString URLEncode(const wxString& text)
 {
     wxString out;

@@ -57,6 +57,9 @@ wxString FindMACAddress(const std::string& text, char separator);
 bool IsSameMAC(const wxString& a, const wxString& b);
 // The first dotted IPv4 address (four digit groups, three dots); empty when none.
 wxString FindIPAddress(const std::string& text);
+// A dotted address as a number for ordering: the parts read as "%u.%u.%u.%u" reads
+// them (missing parts 0), then a*2^24 + b*2^16 + c*2^8 + d.
+uint64_t DottedAddressValue(const wxString& text);
 
 // Escapes a text for the body or subject of a "mailto:" link.
 wxString URLEncode(const wxString& text);

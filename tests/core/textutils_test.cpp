@@ -256,3 +256,24 @@ TEST(TextUtils, WidenBytesKeepsEveryByte)
     EXPECT_EQ(wide[2], wxUniChar(0xFF));
     EXPECT_EQ(wide[3], wxUniChar(0x80));
 }
+
+TEST(TextUtils, DottedAddressesAsNumbers)
+{
+    const std::pair<const char*, uint64_t> cases[] = {
+        {"192.168.1.10", (192ull << 24) + (168 << 16) + (1 << 8) + 10},
+        {"10.0.0.7", (10ull << 24) + 7},
+        {"9.255.255.255", (9ull << 24) + 0xFFFFFF},
+        {"1.2", (1ull << 24) + (2 << 16)},     // missing parts are 0
+        {"1.2.3.4:80", (1ull << 24) + (2 << 16) + (3 << 8) + 4},
+        {"", 0},
+        {"host.lan", 0},
+        {"1..3.4", 1ull << 24},                // reading stops at the empty part
+        {" 7. 8.9.10", (7ull << 24) + (8 << 16) + (9 << 8) + 10}, // blanks before a number, as %u skips them
+        {"1.2.3.256", (1ull << 24) + (2 << 16) + (3 << 8) + 256},  // parts are not cut at 255
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DottedAddressValue(c.first), c.second) << c.first;
+    // numeric order, not text order
+    EXPECT_LT(DottedAddressValue("9.0.0.1"), DottedAddressValue("10.0.0.1"));
+    EXPECT_LT(DottedAddressValue("10.0.0.9"), DottedAddressValue("10.0.0.10"));
+}
