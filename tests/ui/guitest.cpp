@@ -3,6 +3,7 @@
 #include "peers/testutil.h"
 
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/log.h>
 #include <wx/utils.h>
 
@@ -109,5 +110,21 @@ bool SaveScaledPng(const wxImage& image, int factor, const std::string& path)
     const wxImage big = image.Scale(image.GetWidth() * factor, image.GetHeight() * factor, wxIMAGE_QUALITY_NEAREST);
     wxLogNull quiet;
     return big.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+}
+wxImage TrayCorner()
+{
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    return GrabScreen(wxRect(screen.GetRight() + 1 - 300, screen.GetTop(), 300, 40));
+}
+
+int CountInTray(unsigned char r, unsigned char g, unsigned char b)
+{
+    const wxImage im = TrayCorner();
+    int n = 0;
+    for (int y = 0; y < im.GetHeight(); ++y)
+        for (int x = 0; x < im.GetWidth(); ++x)
+            if (im.GetRed(x, y) == r && im.GetGreen(x, y) == g && im.GetBlue(x, y) == b)
+                ++n;
+    return n;
 }
 } // namespace guitest

@@ -31,6 +31,10 @@ bool ShowAndSettle(wxTopLevelWindow* window, int timeoutMs = 5000);
 // What the X server shows in a rectangle of the screen (any program's windows), read
 // after this program's events were dispatched; an invalid image without a display.
 wxImage GrabScreen(const wxRect& area);
+// The top right corner of the screen, where the test desktop's notification area sits,
+// and how many of its pixels have exactly this colour.
+wxImage TrayCorner();
+int CountInTray(unsigned char r, unsigned char g, unsigned char b);
 // Writes the image scaled by an integer factor (nearest neighbour) as PNG.
 bool SaveScaledPng(const wxImage& image, int factor, const std::string& path);
 } // namespace guitest

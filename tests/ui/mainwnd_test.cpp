@@ -927,6 +927,9 @@ TEST_F(CMainWndTest, TheTrayIconShowsTheLevelAndItsMenuReachesTheWindow)
     last->Result(CMD_NAT_USED, 250);
     frame->GetLogic().ProcessResults();
     EXPECT_EQ(icon->GetShownTooltip(), "NAT: 25%");
+    // The notification area has taken the icon in before it goes (an icon destroyed
+    // while the tray embeds it ends the program with an X error).
+    EXPECT_TRUE(guitest::WaitFor([] { return guitest::CountInTray(0, 255, 0) > 0; }));
 
     // Close from the icon's menu: an ordinary close, and the program's window goes.
     wxCommandEvent close(wxEVT_MENU, CTaskBarIcon::ID_TRAY_CLOSE);
