@@ -23,7 +23,12 @@ public:
 std::string ScheduleToText(const CMACEntry& entry);
 // Hour i := (character i is '1'); a text of any other length changes nothing.
 void ScheduleFromText(CMACEntry& entry, const std::string& text);
-// False when scheduling is off; otherwise true when the hour of `when` (local time) is
-// not allowed.
+// The hour of the week of `when` in local time (weekday * 24 + hour, Sunday 0); -1 when
+// the time has no local form.
+int HourOfWeek(std::time_t when);
+// False when scheduling is off; otherwise true when the hour of the week is not allowed.
+// An hour outside 0..167 is never blocked.
+bool IsBlockedInHour(const CMACEntry& entry, int hourOfWeek);
+// IsBlockedInHour at the hour of the week of `when`.
 bool IsBlockedNow(const CMACEntry& entry, std::time_t when);
 bool IsBlockedNow(const CMACEntry& entry);

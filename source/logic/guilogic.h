@@ -130,6 +130,8 @@ public:
     void SendExecXml(const wxString& exec, bool showProgress);
     void ApplyMacAccessList(bool log);
     void CheckMacListHour();
+    // The hour of the week by the logic's clock (HourOfWeek), for the schedules' tests.
+    int GetHourOfWeek() const;
     void OnScriptResult(const std::string& text, int tag);
     void KillUnusedPrograms(const std::string& text);
     wxString GetPingCommand() const;

@@ -249,6 +249,11 @@ void CGUILogic::CheckMacListHour()
         ApplyMacAccessList(false);
 }
 
+int CGUILogic::GetHourOfWeek() const
+{
+    return HourOfWeek(static_cast<std::time_t>(Now()));
+}
+
 void CGUILogic::OnScriptResult(const std::string& text, int tag)
 {
     CloseProgressDlg();

@@ -48,6 +48,38 @@ TEST(MACEntry, BlockedOnlyInAClearHourWhileScheduling)
     tzset();
 }
 
+TEST(MACEntry, HourOfWeekInLocalTimeAndTheTestOfAnHour)
+{
+    setenv("TZ", "XYZ-3", 1); // UTC+3
+    tzset();
+    const std::time_t monday0000utc = 1704067200; // 2024-01-01 00:00 UTC
+    const struct
+    {
+        std::time_t when;
+        int hour;
+    } cases[] = {
+        {monday0000utc, 24 + 3},
+        {monday0000utc - 3 * 3600, 24},                // local Monday 00:00
+        {monday0000utc - 3 * 3600 - 1, 23},            // local Sunday 23:59:59
+        {monday0000utc - 27 * 3600, 0},                // local Sunday 00:00
+        {monday0000utc + 5 * 86400 + 20 * 3600 + 3599, 167}, // local Saturday 23:59:59
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HourOfWeek(c.when), c.hour) << c.when;
+    unsetenv("TZ");
+    tzset();
+
+    CMACEntry e;
+    e.m_schedule.reset(0);
+    e.m_schedule.reset(167);
+    EXPECT_FALSE(IsBlockedInHour(e, 0)); // scheduling off
+    e.m_schedEnabled = true;
+    for (int hour : {0, 167})
+        EXPECT_TRUE(IsBlockedInHour(e, hour)) << hour;
+    for (int hour : {1, 166, -1, 168, 1000})
+        EXPECT_FALSE(IsBlockedInHour(e, hour)) << hour;
+}
+
 TEST(RGBColour, NamedColoursUseTheirNameOthersTheCssForm)
 {
     const struct

@@ -533,6 +533,18 @@ TEST_F(RouterChanges, ScheduledRebootAtMarkedHours)
     }
 }
 
+TEST_F(RouterChanges, HourOfTheWeekFollowsTheLogicsClock)
+{
+    now = kTuesday135959;
+    EXPECT_EQ(logic.GetHourOfWeek(), 2 * 24 + 13);
+    now += 1;
+    EXPECT_EQ(logic.GetHourOfWeek(), 2 * 24 + 14);
+    now += 4 * 86400 + 9 * 3600; // Saturday 23:00
+    EXPECT_EQ(logic.GetHourOfWeek(), 167);
+    now += 3600;
+    EXPECT_EQ(logic.GetHourOfWeek(), 0);
+}
+
 TEST_F(RouterChanges, PingCommandTakesOnlyADottedAddress)
 {
     struct Case
