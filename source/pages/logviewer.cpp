@@ -4,8 +4,11 @@
 #include "ui/searchpanel.h"
 
 #include <wx/button.h>
+#include <wx/datetime.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -36,6 +39,10 @@ CLogViewer::CLogViewer(CGUILogic* logic)
     for (int i = 0; i < 3; ++i)
         m_list->InsertColumn(kColumns[i].m_position, wxGetTranslation(kColumns[i].m_title), wxLIST_FORMAT_LEFT,
                              kColumnWidths[i]);
+    // The local "%c" may be longer than the width meant for it: wide enough for a long date.
+    const wxString longTime = wxDateTime(28, wxDateTime::Sep, 2026, 23, 58, 58).Format(wxS("%c"));
+    m_list->SetColumnWidth(0, std::max(kColumnWidths[0], m_list->GetTextExtent(longTime).GetWidth() + 16));
+    m_list->Bind(wxEVT_SIZE, &CLogViewer::OnListSize, this);
     top->Add(m_list, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
     m_close = new wxButton(this, wxID_OK, _("Close"));
     top->Add(m_close, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 10);
@@ -97,6 +104,14 @@ void CLogViewer::OnColumnClick(wxListEvent& event)
     ClearHit();
     m_searchPanel->SetLastHit(-1);
     m_list->UpdateItemCount();
+}
+
+void CLogViewer::OnListSize(wxSizeEvent& event)
+{
+    event.Skip();
+    // the event column takes the rest of the width, so the row shading runs to the edge
+    const int rest = m_list->GetClientSize().GetWidth() - m_list->GetColumnWidth(0) - m_list->GetColumnWidth(1);
+    m_list->SetColumnWidth(2, std::max(kColumnWidths[2], rest));
 }
 
 void CLogViewer::OnCloseButton(wxCommandEvent&)

@@ -49,6 +49,7 @@ private:
     // The logic no longer tells this window of new entries.
     void Detach();
     void OnColumnClick(wxListEvent& event);
+    void OnListSize(wxSizeEvent& event);
     void OnCloseButton(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
 

@@ -141,15 +141,26 @@ TEST_F(LogViewerTest, ShowLogOpensOneViewerWithTheLogsColumnsAndASecondCommandRa
     EXPECT_EQ(list->GetId(), 8000);
     ASSERT_EQ(list->GetColumnCount(), 3);
     const char* titles[] = {"Time", "Source", "Event"};
-    const int widths[] = {120, 100, 260};
     for (int c = 0; c < 3; ++c)
     {
         wxListItem item;
         item.SetMask(wxLIST_MASK_TEXT);
         list->GetColumn(c, item);
         EXPECT_EQ(item.GetText(), titles[c]);
-        EXPECT_EQ(list->GetColumnWidth(c), widths[c]);
     }
+    // Time at least 120 and as wide as its text, Source 100, Event at least 260 and the
+    // rest of the width.
+    EXPECT_GE(list->GetColumnWidth(0), 120);
+    EXPECT_GT(list->GetColumnWidth(0), list->GetTextExtent(list->GetItemText(0, 0)).GetWidth());
+    EXPECT_EQ(list->GetColumnWidth(1), 100);
+    EXPECT_GE(list->GetColumnWidth(2), 260);
+    EXPECT_EQ(list->GetColumnWidth(0) + list->GetColumnWidth(1) + list->GetColumnWidth(2),
+              list->GetClientSize().GetWidth());
+    viewer->SetSize(wxSize(900, 600));
+    ASSERT_TRUE(guitest::WaitFor([&] {
+        return list->GetColumnWidth(0) + list->GetColumnWidth(1) + list->GetColumnWidth(2) ==
+               list->GetClientSize().GetWidth();
+    })) << "the event column follows a wider window";
     wxButton* close = dynamic_cast<wxButton*>(viewer->FindWindow(wxID_OK));
     ASSERT_TRUE(close);
     EXPECT_EQ(close->GetLabel(), "Close");
