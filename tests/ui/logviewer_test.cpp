@@ -17,12 +17,24 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
 
 namespace
 {
+// A picture for a person to look at, in $VELMORA_UI_SHOTS when set.
+void SaveShot(wxWindow* window, const std::string& name)
+{
+    const char* dir = std::getenv("VELMORA_UI_SHOTS");
+    if (dir && *dir)
+    {
+        EXPECT_TRUE(guitest::SaveScaledPng(guitest::GrabScreen(window->GetScreenRect()), 1,
+                                           std::string(dir) + "/" + name + ".png"));
+    }
+}
+
 TEST(LogDataProviderTest, CellsOfTextStatusAndReactionEntries)
 {
     std::vector<CAppLogEntry> entries(4);
@@ -201,6 +213,8 @@ TEST_F(LogViewerTest, ReactionEntriesAppearWhileTheViewerIsOpenAndASearchHitIsFo
     Logic().AddAppLogEntry(CAppLogEntry(wxS("Port Forward rules applied")));
     EXPECT_EQ(viewer->GetHitRow(), -1) << "the rows may have moved";
     EXPECT_EQ(Shown(viewer, 2).back(), "Port Forward rules applied");
+    guitest::WaitFor([] { return false; }, 500);
+    SaveShot(viewer, "logviewer-reactions");
 }
 
 TEST_F(LogViewerTest, ClickingTimeSortsBothWaysAndEntriesAddedLaterKeepTheOrder)
