@@ -14,6 +14,7 @@
 #   wizard-address.png, wizard-telnet.png, wizard-telnet-advanced.png, wizard-ssh.png,
 #   wizard-ssh-keys.png   the pages of Tools/Connection Wizard
 #   problem.png  the connection-problem window after a wrong password in the wizard
+#   applog.png   the Application Log window of View/Log
 #
 #   scripts/screenshots.sh OUTDIR        (build folder: $VELMORA_BUILD or build/default;
 #                                         VELMORA_LANG=158 for the Russian window)
@@ -124,6 +125,20 @@ if wait_for 10 find_dialog 'An update is available|Доступно обновл
   xdotool key Escape
 else
   echo "screenshots: the update dialog did not open" >&2
+fi
+
+# The application log: the last item of the View menu the keys reach (Help Panel is
+# disabled while the help panel is shown).
+sleep 1
+xdotool windowactivate --sync "$frame" 2>/dev/null || true
+xdotool key --delay 400 F10 Right Up Return
+if wait_for 10 find_dialog 'Application Log|Журнал программы'; then
+  sleep 1
+  shot "$dialog" "$out/applog.png"
+  xdotool key Escape
+  sleep 1
+else
+  echo "screenshots: the application log did not open" >&2
 fi
 
 # The connection wizard from the menu, over the stored connection. Its own loop takes the

@@ -35,6 +35,14 @@ CAppLog::CAppLog(Clock clock) : m_clock(std::move(clock)), m_file(this, m_clock)
 {
 }
 
+CAppLog::~CAppLog()
+{
+    IAppLogView* view = m_view;
+    m_view = nullptr;
+    if (view)
+        view->OnAppLogGone();
+}
+
 int64_t CAppLog::Now() const
 {
     return m_clock ? m_clock() : static_cast<int64_t>(std::time(nullptr));

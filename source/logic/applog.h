@@ -25,6 +25,8 @@ public:
 
     // Without a clock the system time is used.
     explicit CAppLog(Clock clock = Clock());
+    // An open viewer is told that the log is gone.
+    ~CAppLog() override;
     CAppLog(const CAppLog&) = delete;
     CAppLog& operator=(const CAppLog&) = delete;
 

@@ -4,6 +4,7 @@
 #include "core/rtexception.h"
 #include "dialogs/conectwizard.h"
 #include "logic/syslogsrv.h"
+#include "pages/logviewer.h"
 #include "session/linkevents.h"
 #include "session/routercaps.h"
 #include "ui/helppanel.h"
@@ -276,7 +277,15 @@ void CMainWnd::CloseProgress()
 
 void CMainWnd::ShowLogViewer()
 {
-    // No application-log viewer yet.
+    // One viewer at a time: a second command brings the open one to the front.
+    if (CLogViewer* open = dynamic_cast<CLogViewer*>(m_logic.GetAppLog().GetView()))
+    {
+        open->Show();
+        open->Raise();
+        return;
+    }
+    CLogViewer* viewer = new CLogViewer(&m_logic);
+    viewer->Show();
 }
 
 std::unique_ptr<ITrayLevelDisplay> CMainWnd::CreateTrayIcon()

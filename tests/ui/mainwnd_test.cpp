@@ -6,6 +6,7 @@
 
 #include "core/property.h"
 #include "core/rtexception.h"
+#include "logic/iapplogview.h"
 #include "pages/ipsettingstab.h"
 #include "session/linkevents.h"
 #include "ui/helppanel.h"
@@ -305,7 +306,13 @@ TEST_F(CMainWndTest, EveryCommandReachesItsHandler)
              EXPECT_EQ(store.GetInt("gui_updt_speed", 0), 30);
          }},
         {ID_SPEED_NORMAL, false, nullptr, [&] { EXPECT_EQ(store.GetInt("gui_updt_speed", 0), 10); }},
-        {ID_SHOW_LOG, false, nullptr, [&] { EXPECT_TRUE(Enabled(ID_SHOW_LOG)) << "no viewer is open"; }},
+        {ID_SHOW_LOG, false, [&] { EXPECT_TRUE(Enabled(ID_SHOW_LOG)) << "no viewer is open"; },
+         [&] {
+             EXPECT_TRUE(frame->GetLogic().HasLogViewer());
+             EXPECT_FALSE(Enabled(ID_SHOW_LOG)) << "the viewer is open";
+             if (wxWindow* viewer = dynamic_cast<wxWindow*>(frame->GetLogic().GetAppLog().GetView()))
+                 viewer->Destroy();
+         }},
         {ID_OPTIONS, false, [&] { optionPages.clear(); }, [&] { EXPECT_EQ(optionPages, (std::vector<int>{0})); }},
         // (the status popup's Configure: the resource of the panel it opened on, none here)
         {ID_CONFIGURE, false, [&] { optionPages.clear(); }, [&] { EXPECT_EQ(optionPages, (std::vector<int>{0})); }},
