@@ -160,7 +160,6 @@ private:
     wxWindow* CreateADSLTab();
     wxWindow* CreateWirelessTab();
     wxWindow* CreatePingTab();
-    void AddLevelTasks();
     wxWindow* CurrentPage() const;
     void StoreConParams(const CConParams& params);
 
@@ -231,8 +230,6 @@ private:
     CHelpPanel* m_helpPanel = nullptr;
     wxCriticalSection m_syslogLock;
     bool m_busy = false;
-    // Level tasks registered by the window while the router's level page has no class.
-    bool m_levelTasksAdded = false;
     // A close asked for during a result pass, done once the pass is over.
     bool m_closePending = false;
     bool m_closeForced = false;
