@@ -48,11 +48,20 @@ CPerfomanceTab::CPerfomanceTab(CGUILogic* logic, wxWindow* parent, CPropertyStor
         if (m_logic)
             m_logic->AddTask(CPollingTask(kind.request, kind.level, panel, 0, kind.property, m_storage));
     }
+    // The bar boxes as wide as the widest (their titles differ), so that the histories
+    // line up.
+    int barBox = 0;
+    for (CStatusPanel* panel : m_panels)
+        if (panel)
+            barBox = std::max(barBox, panel->GetSizer()->GetItem(size_t(0))->CalcMin().x);
+    for (CStatusPanel* panel : m_panels)
+        if (panel)
+            panel->GetSizer()->GetItem(size_t(0))->GetSizer()->SetMinSize(wxSize(barBox, -1));
 
     // The counters: caption, a 20-pixel gap, the value right-aligned at the group's right
     // edge; the groups share the width.
     wxBoxSizer* groups = new wxBoxSizer(wxHORIZONTAL);
-    const wxSize valueSize(std::max(GetTextExtent(wxS("0000000")).x, GetTextExtent(CResourceState::InitialValue()).x),
+    const wxSize valueSize(std::max(GetTextExtent(wxS("000000")).x, GetTextExtent(CResourceState::InitialValue()).x),
                            -1);
     for (int g = 0; g < CResourceState::GROUP_COUNT; ++g)
     {
@@ -70,11 +79,12 @@ CPerfomanceTab::CPerfomanceTab(CGUILogic* logic, wxWindow* parent, CPropertyStor
             m_values[g][r] = value;
             grid->Add(value, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
         }
-        box->Add(grid, 1, wxEXPAND | wxALL, 5);
-        groups->Add(box, 1, wxEXPAND | (g + 1 < CResourceState::GROUP_COUNT ? wxRIGHT : 0), 10);
+        box->Add(grid, 1, wxEXPAND | wxALL, 3);
+        groups->Add(box, 1, wxEXPAND | (g + 1 < CResourceState::GROUP_COUNT ? wxRIGHT : 0), 5);
     }
+    groups->AddSpacer(8);
     m_groups = groups;
-    top->Add(groups, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP | wxBOTTOM, 14);
+    top->Add(groups, 0, wxEXPAND | wxLEFT | wxTOP | wxBOTTOM, 14);
     SetSizer(top);
 }
 

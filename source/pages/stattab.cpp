@@ -99,6 +99,8 @@ CStatTab::CStatTab(wxWindow* parent, CPropertyStorage* storage, GraphClock clock
 
     m_rttGraph = new CLevelGraph(this, CLevelGraph::STYLE_CURVE, CLevelGraph::LEGEND_BELOW);
     m_rttGraph->SetClock(m_clock);
+    // its plot lines up with the traffic graph's
+    m_rttGraph->m_marginProvider = m_graph;
     m_rttGraph->m_unit = _("ms");
     m_rttGraph->SetSeriesColour(RttSeries(), wxColour(0, 0, 255));
     m_rttGraph->SetSeriesColour(JitterSeries(), wxColour(255, 0, 0));

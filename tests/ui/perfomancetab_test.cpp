@@ -16,11 +16,14 @@
 #include "ui/statusctrl.h"
 #include "ui/statuspanel.h"
 
+#include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
 #include <array>
 #include <map>
+#include <memory>
 
 namespace
 {
@@ -254,4 +257,51 @@ TEST_F(CPerfomanceTabTest, ARightClickOnABarOpensTheMenuOfItsResource)
     EXPECT_EQ(popups, (std::vector<std::vector<std::string>>{{"5123 Refresh | Refresh Now", "6007 Configure | Configure"}}));
     Command(ID_CONFIGURE);
     EXPECT_EQ(optionPages, (std::vector<int>{PROP_CPU})) << "the CPU threshold page";
+}
+
+TEST_F(CPerfomanceTabTest, InEnglishAndRussianTheCountersFitAndTheHistoriesLineUp)
+{
+    for (bool russianCatalog : {false, true})
+    {
+        SCOPED_TRACE(russianCatalog ? "Russian" : "English");
+        wxLogNull quiet;
+        std::unique_ptr<wxLocale> russian;
+        if (russianCatalog)
+        {
+            russian = std::make_unique<wxLocale>();
+            russian->Init(wxLANGUAGE_RUSSIAN, wxLOCALE_DONT_LOAD_DEFAULT);
+            wxLocale::AddCatalogLookupPathPrefix(wxS(VELMORA_BUILD_DIR "/i18n"));
+            ASSERT_TRUE(russian->AddCatalog(wxS("velmora")));
+        }
+        CPerfomanceTab* page = MakeWithLevels(true, true, true, true);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(guitest::ShowAndSettle(frame.get()));
+        frame->GetNotebook()->SetSelection(0);
+        // six-digit figures, as on a router with 256 MB
+        page->OnText(wxS("<state><nat boot_cnt=\"12\" repair_cnt=\"3\" total_cnt=\"65536\" used_cnt=\"40961\" "
+                         "leaked=\"20480\"/><rt boot_cnt=\"0\" repair_cnt=\"0\" total_cnt=\"131072\" used_cnt=\"8192\" "
+                         "leaked=\"0\"/><mem boot_cnt=\"1\" total_cnt=\"262144\" used_cnt=\"199231\" free=\"62913\" "
+                         "usage=\"76 %\"/></state>"));
+        page->Refresh();
+        page->Update();
+        guitest::ProcessEvents();
+        SaveForViewing(guitest::GrabScreen(page->GetScreenRect()),
+                       std::string("perfomancetab-") + (russianCatalog ? "ru" : "en"));
+        const wxRect pageRect = page->GetScreenRect();
+        for (int g = 0; g < CResourceState::GROUP_COUNT; ++g)
+            for (size_t r = 0; r < CResourceState::kRows; ++r)
+            {
+                wxStaticText* value = page->GetValueLabel(CResourceState::Group(g), r);
+                const wxString text = value->GetLabel();
+                EXPECT_GE(value->GetSize().x, value->GetTextExtent(text).x) << text;
+                EXPECT_TRUE(pageRect.Contains(value->GetScreenRect())) << text;
+                // the caption on the left of its value, not under it
+                EXPECT_LT(value->GetPrevSibling()->GetScreenRect().GetRight(), value->GetScreenRect().x) << text;
+            }
+        const int history = page->GetPanel(PROP_NAT)->GetHistory()->GetScreenPosition().x;
+        for (int id : {PROP_MEMORY, PROP_ROUTING, PROP_CPU})
+            EXPECT_EQ(page->GetPanel(id)->GetHistory()->GetScreenPosition().x, history) << id;
+        Close();
+        ResetRouterCaps(g_routerCaps);
+    }
 }
