@@ -542,20 +542,20 @@ TEST_F(CMainWndPeersTest, ThePerfomancePageShowsTheRoutersLevelsAndStateAndItsBa
     EXPECT_EQ(page->before, std::vector<std::string>(15, "         0")) << "before the first document";
 
     // The report: the four levels as the status bar shows them, without a trailing ", ".
-    ASSERT_TRUE(WaitLevels());
-    ASSERT_TRUE(guitest::WaitFor([this] { return StatusField(1) == "Memory: 23652/30200 [78%]"; }, kConnectMs))
-        << StatusField(1);
+    const auto fields = [this] {
+        return StatusField(0) + ", " + StatusField(1) + ", " + StatusField(2) + ", " + StatusField(3);
+    };
+    static const std::regex levels("NAT: [0-9]+/4096 \\[[0-9]+%\\], Memory: 23652/30200 \\[78%\\], "
+                                   "Routing: [0-9]+/8192 \\[[0-9]+%\\], CPU: [0-9]+%");
+    ASSERT_TRUE(guitest::WaitFor([&] { return std::regex_match(fields(), levels); }, kConnectMs)) << fields();
     frame->GetSettings().SetBool("applog_perf_enbl", true);
-    const std::string fields = StatusField(0) + ", " + StatusField(1) + ", " + StatusField(2) + ", " + StatusField(3);
+    const std::string shown = fields();
     frame->ReportPagesStatus();
     std::vector<std::string> statusLines;
     for (const CAppLogEntry& e : frame->GetLogic().GetAppLog().GetEntries())
         if (e.m_status)
             statusLines.push_back(e.GetEventText().ToStdString());
-    EXPECT_EQ(statusLines, std::vector<std::string>{fields});
-    EXPECT_TRUE(std::regex_match(fields, std::regex("NAT: [0-9]+/4096 \\[[0-9]+%\\], Memory: 23652/30200 \\[78%\\], "
-                                                    "Routing: [0-9]+/8192 \\[[0-9]+%\\], CPU: [0-9]+%")))
-        << fields;
+    EXPECT_EQ(statusLines, std::vector<std::string>{shown});
     EXPECT_EQ(page->GetPanel(PROP_MEMORY)->GetBar()->GetPercent(), 78);
 
     // A right click on the NAT bar: the window's menu for the NAT thresholds.
