@@ -2,9 +2,11 @@
 # Pictures of the running program: builds it, starts the scripted router (a Linux 2.6
 # router with ADSL and wireless) behind busybox telnetd on loopback, runs the program on
 # a throwaway test desktop with a private configuration that points at the router,
-# waits for "Connected to" in the window title and saves, into OUTDIR:
-#   page-N.png   the main window, once per notebook page (IP Settings with the report
-#                of router and PC among them)
+# waits for "Connected to" in the window title, lets it poll for a few minutes (once a
+# second, the router's interface counters moving) and saves, into OUTDIR:
+#   page-N.png   the main window, once per notebook page (Perfomance first, with the
+#                levels and counters; Bandwidth with the rates and the router's pings;
+#                IP Settings with the report of router and PC among them)
 #   tray.png     the notification area with the program's icon (scaled up)
 #   about.png    the About box
 #   report.png   the compatibility report of Help/Add to Compatible Router List
@@ -37,11 +39,14 @@ python3 -m http.server --bind 127.0.0.1 --directory "$work/update" "$update_port
 update_pid=$!
 trap 'kill "$update_pid" 2>/dev/null || true; session_cleanup' EXIT
 sed -i "s|gui_check_upd=\"false\"|& gui_upd_server=\"127.0.0.1:$update_port\"|" "$work/router/config/tovin/tovin.conf"
+# Polling once a second, and the router's ping of an address its fixture answers.
+sed -i 's|gui_check_upd="false"|& gui_updt_speed="1" gui_rtt_host="192.0.2.1"|' "$work/router/config/tovin/tovin.conf"
 # A caret that blinks would make every picture of a text page another one.
 mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
 printf '[Settings]\ngtk-cursor-blink = false\n' >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
 session_program
 session_wait_connected
+polling_since=$SECONDS
 # The levels come with the second samples after the connection: the router has been
 # asked for its memory twice (total, then used) and a moment later the bar shows them.
 levels() { [ "$(grep -o 'cat /proc/meminfo' "$work/router/received.log" | wc -l)" -ge 3 ]; }
@@ -49,25 +54,39 @@ wait_for 90 levels || echo "screenshots: no level samples yet" >&2
 # The IP Settings page shows its report once the router has answered "ifconfig".
 ip_report() { grep -qa $'ifconfig\r' "$work/router/received.log"; }
 wait_for 30 ip_report || echo "screenshots: the router was not asked for its IP settings" >&2
+# Graphs with a few minutes in them: the traffic of the counters and three of the
+# router's pings (one a minute).
+pings() { [ "$(grep -o '/bin/ping -c 3' "$work/router/received.log" | wc -l)" -ge 3 ]; }
+wait_for 240 pings || echo "screenshots: fewer than three pings" >&2
+rest=$((150 - (SECONDS - polling_since)))
+[ "$rest" -le 0 ] || sleep "$rest"
 sleep 2
 
 # (with the window manager's frame, so the title line shows)
 shot() { import -frame -window "$1" "$2"; }
 
 # Keys go to the focused window (the toolkit ignores keys sent to a window directly).
-# One picture per page: Ctrl+Tab goes on until the first page comes round again.
+# One picture per page: a click on the first tab puts the focus on the tabs (in every
+# language the first tab covers x 30 of the tab row), then Page Down goes on until the
+# tab row looks as before (the last page) or as at the first page (it came round).
 xdotool windowactivate --sync "$frame" 2>/dev/null || true
-# Once forth and back: the focus is on the tabs in every picture, the first page too.
-xdotool key ctrl+Tab ctrl+shift+Tab
+xdotool mousemove --window "$frame" 30 103 click 1
+# the pointer off the tabs, whose hovered look would differ
+xdotool mousemove 1270 1010
 sleep 1
+tab_row() { import -window "$frame" -crop 600x22+0+92 +repage "$1"; }
 shot "$frame" "$out/page-1.png"
-first=$(md5sum <"$out/page-1.png")
+tab_row "$work/tabs.png"
+first=$(md5sum <"$work/tabs.png")
+previous=$first
 for n in $(seq 2 12); do
-  xdotool key ctrl+Tab
+  xdotool key Page_Down
   sleep 1
-  shot "$frame" "$work/page.png"
-  [ "$(md5sum <"$work/page.png")" = "$first" ] && break
-  mv "$work/page.png" "$out/page-$n.png"
+  tab_row "$work/tabs.png"
+  now=$(md5sum <"$work/tabs.png")
+  [ "$now" = "$first" ] || [ "$now" = "$previous" ] && break
+  previous=$now
+  shot "$frame" "$out/page-$n.png"
 done
 
 # The notification area (trayer, top right), four times its size.

@@ -3,8 +3,9 @@
 # 127.0.0.1, and a private configuration of the program that connects to it.
 #
 #   eval "$(scripts/scriptedrouter.sh start DIR [PORT])"
-#       makes DIR/fixtures (a Linux 2.6 router with AR7 ADSL and wireless), starts the
-#       daemon (on PORT, or a free port) and prints the shell lines to eval:
+#       makes DIR/fixtures (a Linux 2.6 router with AR7 ADSL, wireless and moving
+#       interface counters), starts the daemon (on PORT, or a free port) and prints
+#       the shell lines to eval:
 #       VELMORA_ROUTER_PORT, VELMORA_ROUTER_PID, and XDG_CONFIG_HOME, HOME and
 #       XDG_RUNTIME_DIR under DIR, with the router's connection stored there.
 #   scripts/scriptedrouter.sh stop PID
@@ -30,7 +31,7 @@ PY
 }
 
 # A fixture chain: linux26, with the AR7 DSL files over it, with the AR7 station table
-# over those.
+# over those, and on top ppp0 on the DSL line with interface counters that move.
 make_fixtures() {
   local dir=$1 f=$top/tests/fixtures
   rm -rf "$dir"
@@ -38,8 +39,10 @@ make_fixtures() {
   cp -r "$f/linux26" "$dir/linux26"
   cp -r "$f/adsl-ar7" "$dir/adsl"
   sed -i 's/^base=.*/base=linux26/' "$dir/adsl/settings"
-  cp -r "$f/wireless-ar7" "$dir/router"
-  sed -i 's/^base=.*/base=adsl/' "$dir/router/settings"
+  cp -r "$f/wireless-ar7" "$dir/wireless"
+  sed -i 's/^base=.*/base=adsl/' "$dir/wireless/settings"
+  cp -r "$f/traffic" "$dir/router"
+  sed -i 's/^base=.*/base=wireless/' "$dir/router/settings"
 }
 
 start() {

@@ -161,7 +161,6 @@ private:
     wxWindow* CreateADSLTab();
     wxWindow* CreateWirelessTab();
     wxWindow* CreatePingTab();
-    void AddLevelTasks();
     wxWindow* CurrentPage() const;
     void StoreConParams(const CConParams& params);
 
@@ -234,8 +233,6 @@ private:
     bool m_busy = false;
     // The connection wizard is open.
     bool m_wizardOpen = false;
-    // Level tasks registered by the window while the router's level page has no class.
-    bool m_levelTasksAdded = false;
     // A close asked for during a result pass, done once the pass is over.
     bool m_closePending = false;
     bool m_closeForced = false;

@@ -2,11 +2,12 @@
 // commands that act on the current page.
 #include "ui/mainwnd.h"
 
-#include "core/property.h"
 #include "core/rtexception.h"
 #include "logic/applogentry.h"
 #include "logic/iguibind.h"
 #include "pages/ipsettingstab.h"
+#include "pages/perfomancetab.h"
+#include "pages/stattab.h"
 #include "session/commandcode.h"
 #include "session/routercaps.h"
 #include "ui/helppanel.h"
@@ -52,8 +53,10 @@ void CMainWnd::AddPageTask(wxWindow* page, int code, bool enabled, bool oneShot,
 wxWindow* CMainWnd::CreatePerfomanceTab()
 {
     wxWindow* page = MakePage(PAGE_PERFOMANCE);
-    if (page)
-        AddPageTask(page, CMD_RESOURCE_STATE, false, false, 0);
+    // the page registers the level tasks of its panels itself
+    if (!page)
+        page = new CPerfomanceTab(&m_logic, m_notebook, &m_storage);
+    AddPageTask(page, CMD_RESOURCE_STATE, false, false, 0);
     return page;
 }
 
@@ -76,11 +79,10 @@ wxWindow* CMainWnd::CreateSysLogTab()
 wxWindow* CMainWnd::CreateStatTab()
 {
     wxWindow* page = MakePage(PAGE_STAT);
-    if (page)
-    {
-        AddPageTask(page, CMD_IF_STATS, true, false, 0);
-        AddPageTask(page, CMD_RUN_COMMAND, true, false, 60);
-    }
+    if (!page)
+        page = new CStatTab(m_notebook, &m_storage);
+    AddPageTask(page, CMD_IF_STATS, true, false, 0);
+    AddPageTask(page, CMD_RUN_COMMAND, true, false, 60);
     return page;
 }
 
@@ -175,13 +177,8 @@ void CMainWnd::CreateCapabilityTabs()
         m_notebook->InsertPage(std::min(position, m_notebook->GetPageCount()), page, caption, select);
     };
     const bool levels = caps.nat_usage || caps.mem_usage || caps.rt_usage || caps.cpu_usage;
-    if (!m_perfomanceTab && levels)
-    {
-        if ((m_perfomanceTab = CreatePerfomanceTab()))
-            insert(m_perfomanceTab, 0, _("Perfomance"), true);
-        else
-            AddLevelTasks();
-    }
+    if (!m_perfomanceTab && levels && (m_perfomanceTab = CreatePerfomanceTab()))
+        insert(m_perfomanceTab, 0, _("Perfomance"), true);
     if (!m_connectionsTab && caps.con_list && (m_connectionsTab = CreateConnectionsTab()))
         insert(m_connectionsTab, 1, _("Connections"), false);
     if (!m_statTab && caps.bandwidth && (m_statTab = CreateStatTab()))
@@ -196,29 +193,6 @@ void CMainWnd::CreateCapabilityTabs()
         insert(m_adslTab, 6, _("ADSL"), false);
     if (!m_wirelessTab && caps.wireless && (m_wirelessTab = CreateWirelessTab()))
         m_notebook->AddPage(m_wirelessTab, _("Wireless"), false);
-}
-
-void CMainWnd::AddLevelTasks()
-{
-    // Without the level page the window registers the router's level tasks itself, so
-    // that the status bar and the notification-area icon show the levels.
-    if (m_levelTasksAdded)
-        return;
-    m_levelTasksAdded = true;
-    const CRouterCaps& caps = g_routerCaps;
-    const struct
-    {
-        bool supported;
-        int request, level, property;
-    } levels[] = {
-        {caps.nat_usage, CMD_NAT_MAX, CMD_NAT_USED, PROP_NAT},
-        {caps.mem_usage, CMD_MEM_TOTAL, CMD_MEM_USED, PROP_MEMORY},
-        {caps.rt_usage, CMD_ROUTE_MAX, CMD_ROUTE_USED, PROP_ROUTING},
-        {caps.cpu_usage, CMD_CPU_USAGE, CMD_CPU_USAGE, PROP_CPU},
-    };
-    for (const auto& l : levels)
-        if (l.supported)
-            m_logic.AddTask(CPollingTask(l.request, l.level, nullptr, 0, l.property, &m_storage));
 }
 
 void CMainWnd::RemoveWirelessTab()

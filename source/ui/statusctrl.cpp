@@ -5,6 +5,7 @@
 
 #include <wx/app.h>
 #include <wx/dcbuffer.h>
+#include <wx/image.h>
 #include <wx/intl.h>
 
 #include <algorithm>
@@ -26,6 +27,13 @@ CStatusCtrl::CStatusCtrl(wxWindow* parent, const wxPoint& position, const wxSize
       m_font(8, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // a dark segment: 16 dark green points on black, alternately in its upper and lower
+    // line; blitted whole, as points one by one cost too much on a tall bar
+    wxImage dark(kSegment, 2);
+    dark.SetRGB(wxRect(0, 0, kSegment, 2), 0, 0, 0);
+    for (int k = 0; k < kSegment; ++k)
+        dark.SetRGB(k, k % 2, kDark.Red(), kDark.Green(), kDark.Blue());
+    m_darkSegment = wxBitmap(dark);
     Bind(wxEVT_PAINT, &CStatusCtrl::OnPaint, this);
     Bind(wxEVT_SIZE, &CStatusCtrl::OnSize, this);
     Bind(wxEVT_RIGHT_DOWN, &CStatusCtrl::OnRightDown, this);
@@ -103,11 +111,7 @@ void CStatusCtrl::Render(wxDC& dc, const wxSize& size)
                     dc.DrawRectangle(column, y, kSegment, 2);
                 }
                 else
-                {
-                    dc.SetPen(wxPen(kDark));
-                    for (int k = 0; k < kSegment; ++k)
-                        dc.DrawPoint(column + k, y + k % 2);
-                }
+                    dc.DrawBitmap(m_darkSegment, column, y);
             }
         }
     }

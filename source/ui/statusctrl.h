@@ -2,6 +2,7 @@
 
 #include "logic/iguibind.h"
 
+#include <wx/bitmap.h>
 #include <wx/colour.h>
 #include <wx/font.h>
 #include <wx/panel.h>
@@ -50,4 +51,5 @@ private:
     unsigned m_maximum = 0;
     IStatusMenuHost* m_menuHost = nullptr;
     wxFont m_font;
+    wxBitmap m_darkSegment;
 };

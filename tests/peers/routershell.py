@@ -14,6 +14,9 @@ import time
 EXIT = object()
 LETTERS = "abcdefghijklmnopqrstuvwxyz" * 3
 PAGE_BREAK = b"<<MORE>>"
+STEP_BREAK = b"<<NEXT>>"
+# a number of a "rising" answer: digits that do not follow a letter, a digit or a dot
+NUMBER = re.compile(rb"(?<![A-Za-z0-9.])[0-9]+")
 BASE_NAME = re.compile(r"^[A-Za-z0-9_.-]+$")
 
 GREP_USAGE = b"""BusyBox v1.19.4 (2023-02-11 09:14:52 CET) multi-call binary.
@@ -56,6 +59,42 @@ def arg_bytes(text):
     return os.fsencode(text)
 
 
+def step_blocks(data):
+    """The blocks of a steps file, each a list of lines of numbers."""
+    blocks, block = [], []
+    for line in data.splitlines():
+        if line.strip() == STEP_BREAK:
+            blocks.append(block)
+            block = []
+        else:
+            block.append([int(m.group()) for m in NUMBER.finditer(line)])
+    blocks.append(block)
+    return blocks
+
+
+def rise(data, blocks, turn):
+    """data with each number raised by the steps of the first turn blocks, taken in turn.
+
+    A step applies to the number at the same place: the same line, the same position
+    among the numbers of that line.
+    """
+    if not blocks or turn <= 0:
+        return data
+    full, rest = divmod(turn, len(blocks))
+    totals = {}
+    for b, block in enumerate(blocks):
+        times = full + (1 if b < rest else 0)
+        for li, steps in enumerate(block):
+            for pi, step in enumerate(steps):
+                totals[(li, pi)] = totals.get((li, pi), 0) + times * step
+    out = []
+    for li, line in enumerate(data.splitlines(keepends=True)):
+        at = iter(range(1 << 30))
+        out.append(NUMBER.sub(
+            lambda m: str(int(m.group()) + totals.get((li, next(at)), 0)).encode("ascii"), line))
+    return b"".join(out)
+
+
 def unquote(word):
     if len(word) >= 2 and word[0] == word[-1] and word[:1] in (b"'", b'"'):
         return word[1:-1]
@@ -91,6 +130,8 @@ class Fixture:
         self.dialect = self.settings.get("dialect", "linux")
         self.has_grep = self.settings.get("grep", "yes") != "missing"
         self.pager = self.settings.get("pager", "--- MORE ---").encode("latin-1")
+        # how often each "rising" command line was answered in this session
+        self.turns = {}
 
     @staticmethod
     def read_settings(folder):
@@ -122,7 +163,7 @@ class Fixture:
                 if len(fields) >= 2 and fields[0].strip():
                     name = fields[1].strip().decode("latin-1")
                     mode = fields[2].decode("latin-1").split() if len(fields) > 2 else []
-                    table[fields[0].strip()] = (os.path.join(folder, name), mode)
+                    table[fields[0].strip()] = (os.path.join(folder, name), mode, folder)
         return table
 
     def router_file(self, path):
@@ -207,13 +248,20 @@ class Fixture:
         except OSError:
             return b"sh: fixture file missing: " + os.path.basename(path).encode("latin-1") + b"\r\n"
 
-    def fixture_answer(self, path, mode):
+    def fixture_answer(self, path, mode, folder, cmd):
         """Items for a commands entry: bytes, pauses (int ms) or a Pager."""
         data = self.read_answer(path)
         opts = {}
         for word in mode:
             key, _, value = word.partition("=")
             opts[key] = value
+        if opts.get("rising"):
+            turn = self.turns.get(cmd, 0)
+            self.turns[cmd] = turn + 1
+            steps = os.path.normpath(os.path.join(folder, opts["rising"]))
+            if steps.startswith(folder + os.sep) and os.path.isfile(steps):
+                with open(steps, "rb") as f:
+                    data = rise(data, step_blocks(f.read()), turn)
         lines = data.splitlines(keepends=True)
         if PAGE_BREAK + b"\r\n" in lines or (lines and lines[-1] == PAGE_BREAK):
             pages, page = [], b""
@@ -251,7 +299,7 @@ class Fixture:
             return []
         table = self.commands()
         if cmd in table:
-            return self.fixture_answer(*table[cmd])
+            return self.fixture_answer(*table[cmd], cmd)
         word = cmd.partition(b" ")[0]
         if self.dialect == "vigor":
             if word in (b"exit", b"quit"):

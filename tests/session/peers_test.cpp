@@ -308,6 +308,52 @@ TEST(RouterShell, AnswersFromFixtureOnPipes)
     RemoveTree(dir);
 }
 
+TEST(RouterShell, RisingAnswersGrowByTheStepBlocksInTurn)
+{
+    std::string dir = MakeTempDir("shell");
+    CRouterShellOptions opt;
+    std::string error;
+    std::string wrapper = opt.Install(dir, &error);
+    ASSERT_FALSE(wrapper.empty()) << error;
+    // Steps for the numbers at the same places; "b2" and the part after a dot are no numbers.
+    CRouterShellOptions::AddCommand(dir, "count", "a 1 b2 3.5\nx 10\n", "rising=steps.txt");
+    WriteFile(CRouterShellOptions::FixtureCopy(dir) + "/steps.txt", "5 7\n<<NEXT>>\n1\n2\n");
+    CRouterShellOptions::AddCommand(dir, "escape", "7\n", "rising=../outside.txt");
+    WriteFile(dir + "/outside.txt", "100\n");
+    std::string out;
+    int rc = CChildProcess::Run({wrapper}, &out, 10000, "count\ncount\ncount\ncount\nescape\nescape\nexit\n"s);
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_EQ(out, "router# count\r\na 1 b2 3.5\r\nx 10\r\n"
+                   "router# count\r\na 6 b2 10.5\r\nx 10\r\n"
+                   "router# count\r\na 7 b2 10.5\r\nx 12\r\n"
+                   "router# count\r\na 12 b2 17.5\r\nx 12\r\n"
+                   "router# escape\r\n7\r\nrouter# escape\r\n7\r\nrouter# exit\r\n")
+        << "a steps file outside the fixture is not read";
+    RemoveTree(dir);
+}
+
+TEST(RouterShell, TheTrafficFixturesCountersMoveWithEveryRead)
+{
+    std::string dir = MakeTempDir("shell");
+    CRouterShellOptions opt;
+    opt.fixture = "traffic";
+    std::string error;
+    std::string wrapper = opt.Install(dir, &error);
+    ASSERT_FALSE(wrapper.empty()) << error;
+    std::string out;
+    int rc = CChildProcess::Run({wrapper}, &out, 10000,
+                                "cat /proc/net/dev\ncat /proc/net/dev\ncat /proc/version\ncat /proc/net/dev\nexit\n"s);
+    EXPECT_EQ(rc, 0) << out;
+    // ppp0's received and sent bytes: the fixture's, then after the first and second steps
+    for (const char* row : {"  ppp0:1523371840 1402231    0    0    0     0          0         0 180044211 1120487",
+                            "  ppp0:1523551840 1402359    0    0    0     0          0         0 180082211 1120550",
+                            "  ppp0:1523770662 1402515    0    0    0     0          0         0 180118335 1120610"})
+        EXPECT_NE(out.find(row), std::string::npos) << row << "\n" << out;
+    // the files of the base fixture as they are
+    EXPECT_NE(out.find(FixtureText("linux26/files/proc/version")), std::string::npos);
+    RemoveTree(dir);
+}
+
 TEST(BusyboxTelnetd, NegotiatesLogsInAndAnswers)
 {
     CRouterShellOptions opt;

@@ -8,6 +8,8 @@
 #include "core/rtexception.h"
 #include "logic/iapplogview.h"
 #include "pages/ipsettingstab.h"
+#include "pages/perfomancetab.h"
+#include "ui/statuspanel.h"
 #include "session/linkevents.h"
 #include "ui/helppanel.h"
 #include "ui/mainmenus.h"
@@ -611,14 +613,13 @@ TEST_F(CMainWndTest, TheStatusBarMenuIsOnlyForAPanelThatFeedsATask)
     StoreConnection(wxS("192.168.1.1"), 23);
     Make();
     frame->Start();
-    // Without the level page the window's own level tasks have no observer.
+    // The Perfomance page's NAT panel feeds the NAT level task.
     g_routerCaps.nat_usage = true;
     frame->CreateCapabilityTabs();
+    auto* page = dynamic_cast<CPerfomanceTab*>(frame->GetPage(CMainWnd::PAGE_PERFOMANCE));
+    ASSERT_TRUE(page);
     auto* plain = new wxPanel(frame);
     auto* untasked = new CTestPage(frame, 0, false);
-    auto* memory = new CTestPage(frame, 0, false);
-    CPollingTask task(CMD_MEM_TOTAL, CMD_MEM_USED, memory, 0, PROP_MEMORY, &frame->GetSettings());
-    frame->GetLogic().AddTask(task);
 
     ASSERT_TRUE(guitest::ShowAndSettle(frame.get()));
     const wxPoint at = frame->ClientToScreen(wxPoint(20, 20));
@@ -632,11 +633,11 @@ TEST_F(CMainWndTest, TheStatusBarMenuIsOnlyForAPanelThatFeedsATask)
         EXPECT_EQ(optionPages, (std::vector<int>{0}));
     }
 
-    frame->ShowStatusPopupMenu(at, memory);
+    frame->ShowStatusPopupMenu(at, page->GetPanel(PROP_NAT));
     EXPECT_EQ(popups, (std::vector<std::vector<std::string>>{{"5123 Refresh | Refresh Now", "6007 Configure | Configure"}}));
     optionPages.clear();
     Command(ID_CONFIGURE);
-    EXPECT_EQ(optionPages, (std::vector<int>{PROP_MEMORY})) << "the memory threshold page";
+    EXPECT_EQ(optionPages, (std::vector<int>{PROP_NAT})) << "the NAT threshold page";
 }
 
 TEST_F(CMainWndTest, TheIPSettingsPageIsTheWindowsOwnAndSavesTheReportOfRouterAndPCAsUTF8)
@@ -692,7 +693,7 @@ TEST_F(CMainWndTest, TheIPSettingsPageIsTheWindowsOwnAndSavesTheReportOfRouterAn
     EXPECT_EQ(app.opened, (std::vector<std::string>{"http://192.168.10.1/"}));
 }
 
-TEST_F(CMainWndTest, WithoutPageClassesTheLevelTasksFeedTheStatusBar)
+TEST_F(CMainWndTest, ThePerfomancePagesLevelTasksFeedTheStatusBar)
 {
     StoreConnection(wxS("192.168.1.1"), 23);
     Make();
@@ -712,6 +713,14 @@ TEST_F(CMainWndTest, WithoutPageClassesTheLevelTasksFeedTheStatusBar)
     EXPECT_EQ(StatusField(1), "CPU: 7%");
     EXPECT_EQ(frame->GetStatusBar()->GetStatusWidth(0), 230);
     EXPECT_EQ(frame->GetStatusBar()->GetStatusWidth(1), 100);
+    // Every level task feeds a panel of the page.
+    for (const CPollingTask& t : frame->GetLogic().GetTasks())
+    {
+        if (t.m_propertyId != 0)
+        {
+            EXPECT_TRUE(dynamic_cast<CStatusPanel*>(t.m_observer)) << t.m_propertyId;
+        }
+    }
 }
 
 TEST_F(CMainWndTest, ALateExitOfAReplacedWorkerLeavesTheNewLinkAlone)

@@ -9,11 +9,21 @@
 #include "session/confighostkeystore.h"
 #include "session/rsshsocket.h"
 #include "pages/ipsettingstab.h"
+#include "pages/perfomancetab.h"
+#include "pages/stattab.h"
+#include "core/property.h"
 #include "ui/helppanel.h"
+#include "ui/levelgraph.h"
 #include "ui/mainwndids.h"
+#include "ui/statusctrl.h"
+#include "ui/statuspanel.h"
 #include "ui/taskbaricon.h"
+#include "ui/traficgraph.h"
 
+#include <wx/combobox.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 
@@ -454,4 +464,176 @@ TEST_F(CMainWndPeersTest, PagesTasksAndPageChangesFollowTheRoutersOwnCapabilitie
         Close();
         ResetRouterCaps(g_routerCaps);
     }
+}
+
+namespace
+{
+// The Perfomance page as the window makes it, with the counters it showed when the
+// first "state" document came.
+class CRecordingPerfomanceTab : public CPerfomanceTab
+{
+public:
+    using CPerfomanceTab::CPerfomanceTab;
+    void OnText(const wxString& text) override
+    {
+        if (!text.empty() && before.empty())
+            before = Labels();
+        CPerfomanceTab::OnText(text);
+    }
+    std::vector<std::string> Labels() const
+    {
+        std::vector<std::string> out;
+        for (int g = 0; g < CResourceState::GROUP_COUNT; ++g)
+            for (size_t r = 0; r < CResourceState::kRows; ++r)
+                out.push_back(GetValueLabel(CResourceState::Group(g), r)->GetLabel().ToStdString());
+        return out;
+    }
+    std::vector<std::string> before;
+};
+
+// The Bandwidth page as the window makes it, whose clock goes on by 10 s with every
+// counter result.
+class CSteppingStatTab : public CStatTab
+{
+public:
+    CSteppingStatTab(wxWindow* parent, CPropertyStorage* storage) : CStatTab(parent, storage)
+    {
+        const int64_t start = SystemGraphTime();
+        SetClock([this, start] { return start + 10 * stats; });
+    }
+    void OnResult(const CCommandResult& result) override
+    {
+        if (result.m_code == CMD_IF_STATS)
+            ++stats;
+        CStatTab::OnResult(result);
+    }
+    int stats = 0;
+};
+} // namespace
+
+TEST_F(CMainWndPeersTest, ThePerfomancePageShowsTheRoutersLevelsAndStateAndItsBarsHaveTheMenu)
+{
+    CRecordingPerfomanceTab* page = nullptr;
+    pageFactory = [&](CMainWnd::PageKind kind, wxWindow* parent) -> wxWindow* {
+        if (kind != CMainWnd::PAGE_PERFOMANCE)
+            return nullptr;
+        return page = new CRecordingPerfomanceTab(&frame->GetLogic(), parent, &frame->GetSettings());
+    };
+    CPeerRouter router(false, kFixture);
+    if (!StartWith(router))
+        GTEST_SKIP() << skipReason;
+    ASSERT_TRUE(guitest::WaitFor([&] { return page != nullptr; }, kConnectMs)) << Title();
+    // The Linux shell measures all four resources.
+    for (int id : {PROP_NAT, PROP_MEMORY, PROP_ROUTING, PROP_CPU})
+    {
+        ASSERT_TRUE(page->GetPanel(id)) << id;
+        CPollingTask task;
+        ASSERT_TRUE(frame->GetLogic().FindTaskByObserver(page->GetPanel(id), task)) << id;
+        EXPECT_EQ(task.m_propertyId, id);
+    }
+
+    // The counters of linux26: conntrack max 4096 with 143 objects in use (none listed,
+    // so all of them count as leaked), 30200 kB of memory with 6548 kB free, routing
+    // cache max 8192 with 52 in use.
+    const std::vector<std::string> state = {"4096",  "143",   "143",  "0",    "0", "30200", "23652", "6548",
+                                            "78 %",  "0",     "8192", "52",   "0", "0",     "0"};
+    ASSERT_TRUE(guitest::WaitFor([&] { return page->Labels() == state; }, kConnectMs))
+        << testing::PrintToString(page->Labels());
+    EXPECT_EQ(page->before, std::vector<std::string>(15, "         0")) << "before the first document";
+
+    // The report: the four levels as the status bar shows them, without a trailing ", ".
+    const auto fields = [this] {
+        return StatusField(0) + ", " + StatusField(1) + ", " + StatusField(2) + ", " + StatusField(3);
+    };
+    static const std::regex levels("NAT: [0-9]+/4096 \\[[0-9]+%\\], Memory: 23652/30200 \\[78%\\], "
+                                   "Routing: [0-9]+/8192 \\[[0-9]+%\\], CPU: [0-9]+%");
+    ASSERT_TRUE(guitest::WaitFor([&] { return std::regex_match(fields(), levels); }, kConnectMs)) << fields();
+    frame->GetSettings().SetBool("applog_perf_enbl", true);
+    const std::string shown = fields();
+    frame->ReportPagesStatus();
+    std::vector<std::string> statusLines;
+    for (const CAppLogEntry& e : frame->GetLogic().GetAppLog().GetEntries())
+        if (e.m_status)
+            statusLines.push_back(e.GetEventText().ToStdString());
+    EXPECT_EQ(statusLines, std::vector<std::string>{shown});
+    EXPECT_EQ(page->GetPanel(PROP_MEMORY)->GetBar()->GetPercent(), 78);
+
+    // A right click on the NAT bar: the window's menu for the NAT thresholds.
+    ASSERT_TRUE(guitest::ShowAndSettle(frame.get()));
+    frame->GetNotebook()->SetSelection(static_cast<size_t>(frame->GetNotebook()->GetPageIndex(page)));
+    guitest::ProcessEvents();
+    const wxRect bar = page->GetPanel(PROP_NAT)->GetBar()->GetScreenRect();
+    ASSERT_GT(bar.height, 20);
+    popups.clear();
+    wxUIActionSimulator sim;
+    sim.MouseMove(bar.x + bar.width / 2, bar.y + bar.height / 2);
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(guitest::WaitFor([this] { return !popups.empty(); }));
+    EXPECT_EQ(popups.front(), (std::vector<std::string>{"5123 Refresh | Refresh Now", "6007 Configure | Configure"}));
+    optionPages.clear();
+    Command(ID_CONFIGURE);
+    EXPECT_EQ(optionPages, (std::vector<int>{PROP_NAT}));
+}
+
+TEST_F(CMainWndPeersTest, TheBandwidthPageShowsTheRoutersInterfacesRatesAndPing)
+{
+    // The traffic fixture over linux26, its counters stepping by the same amounts at
+    // every read: ppp0 receives 125000 bytes and sends 1000.
+    namespace fs = std::filesystem;
+    const std::string dir = folder.dir + "/fixtures";
+    fs::create_directories(dir);
+    fs::copy(VELMORA_TESTS_DIR "/fixtures/linux26", dir + "/linux26", fs::copy_options::recursive);
+    fs::copy(VELMORA_TESTS_DIR "/fixtures/traffic", dir + "/router", fs::copy_options::recursive);
+    testutil::WriteFile(dir + "/router/steps/net-dev.txt", "\n\n    lo: 10 0 0 0 0 0 0 0 10\n  eth0: 500 0 0 0 0 0 0 0 500\n"
+                                                          "   br0: 0\n   wl0: 0\n  ppp0: 125000 90 0 0 0 0 0 0 1000 9\n");
+    CRouterShellOptions shell;
+    shell.fixture = dir + "/router";
+    shell.login = CRouterShellOptions::Login::LoginPassword;
+    shell.password = "linux-pw";
+    {
+        CPropertyStorage store(&config, nullptr);
+        store.Load();
+        store.SetString("gui_rtt_host", wxS("192.0.2.1")); // the address the fixture's ping answers
+        store.SetString("clr_recv", wxS("rgb(10, 20, 30)"));
+    }
+    CSteppingStatTab* page = nullptr;
+    pageFactory = [&](CMainWnd::PageKind kind, wxWindow* parent) -> wxWindow* {
+        if (kind != CMainWnd::PAGE_STAT)
+            return nullptr;
+        return page = new CSteppingStatTab(parent, &frame->GetSettings());
+    };
+    CPeerRouter router(false, shell);
+    if (!StartWith(router))
+        GTEST_SKIP() << skipReason;
+    ASSERT_TRUE(guitest::WaitFor([&] { return page && page->stats >= 3; }, kConnectMs)) << Title();
+
+    std::vector<std::string> items;
+    for (unsigned i = 0; i < page->GetInterfaceBox()->GetCount(); ++i)
+        items.push_back(page->GetInterfaceBox()->GetString(i).ToStdString());
+    EXPECT_EQ(items, (std::vector<std::string>{"lo", "eth0", "br0", "wl0", "ppp0"}));
+    EXPECT_EQ(page->GetInterfaceBox()->GetStringSelection(), wxS("ppp0"));
+    EXPECT_EQ(page->GetTraficGraph()->GetShownInterface(), wxS("ppp0"));
+
+    // 125000 bytes in 10 s are 100 kbit/s, 1000 bytes 800 bit/s; the totals are the
+    // newest counters (1.42 GiB, 171.7 MiB).
+    std::vector<std::string> labels;
+    for (int i = 0; i < 4; ++i)
+        labels.push_back(page->GetValueLabel(i)->GetLabel().ToStdString());
+    EXPECT_EQ(labels, (std::vector<std::string>{"100.0 kbit/s", "1.4 GiB", "800 bits/s", "171.7 MiB"}));
+    const GraphSamples& ppp = page->GetTraficGraph()->GetRecvSeries().at(wxS("ppp0")).Samples();
+    ASSERT_GE(ppp.size(), 3u);
+    for (size_t i = 0; i + 1 < ppp.size(); ++i)
+    {
+        EXPECT_EQ(ppp[i].value - ppp[i + 1].value, 125000u) << i;
+        EXPECT_EQ(ppp[i].time - ppp[i + 1].time, 10) << i;
+    }
+    EXPECT_EQ(page->GetTraficGraph()->GetRecvColour(), wxColour(10, 20, 30)) << "the stored colour";
+    EXPECT_EQ(page->GetTraficGraph()->GetTransmColour(), wxColour(255, 128, 128)) << "the default";
+
+    // The router's ping of the stored address: 11.871/12.109/12.402 ms.
+    ASSERT_TRUE(guitest::WaitFor([&] { return page->GetLastRtt() == 12; }, kConnectMs)) << router.Received();
+    EXPECT_EQ(page->GetLastJitter(), 0u);
+    EXPECT_NE(router.Received().find("/bin/ping -c 3 192.0.2.1\r"), std::string::npos);
+    const auto& rtt = page->GetRttGraph()->GetSeries().at(wxS("RTT")).Samples();
+    EXPECT_EQ(rtt.front().value, 12u);
 }
