@@ -12,6 +12,7 @@
 #include "ui/mainwnd.h"
 #include "ui/paintwhilebusy.h"
 #include "ui/weblinks.h"
+#include "ui/xerrorfilter.h"
 
 #include <wx/cmdline.h>
 #include <wx/log.h>
@@ -61,6 +62,7 @@ CVLMRApp::~CVLMRApp() = default;
 
 bool CVLMRApp::OnInit()
 {
+    xerrorfilter::Install();
     try
     {
         const wxString guid = wxString::FromAscii(kInstanceGuid);

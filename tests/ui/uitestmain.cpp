@@ -1,6 +1,7 @@
 // The window tests' main: one wxApp for the whole program, on $DISPLAY when there is one.
 
 #include "ui/guitest.h"
+#include "ui/xerrorfilter.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -61,6 +62,7 @@ bool StartGui(int& argc, char** argv)
         wxEntryCleanup();
         return false;
     }
+    xerrorfilter::Install();
     return true;
 }
 } // namespace
