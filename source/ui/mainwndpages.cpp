@@ -7,6 +7,8 @@
 #include "logic/applogentry.h"
 #include "logic/iguibind.h"
 #include "pages/ipsettingstab.h"
+#include "pages/pingtab.h"
+#include "pages/syslogtab.h"
 #include "session/commandcode.h"
 #include "session/routercaps.h"
 #include "ui/helppanel.h"
@@ -68,8 +70,9 @@ wxWindow* CMainWnd::CreateConnectionsTab()
 wxWindow* CMainWnd::CreateSysLogTab()
 {
     wxWindow* page = MakePage(PAGE_SYSLOG);
-    if (page)
-        AddPageTask(page, CMD_SYSLOG_MESSAGE, false, false, 0);
+    if (!page)
+        page = new CSysLogTab(m_notebook, &m_storage, m_app ? m_app->GetImagesDir() : wxString());
+    AddPageTask(page, CMD_SYSLOG_MESSAGE, false, false, 0);
     return page;
 }
 
@@ -135,7 +138,8 @@ wxWindow* CMainWnd::CreateWirelessTab()
 
 wxWindow* CMainWnd::CreatePingTab()
 {
-    return MakePage(PAGE_PING);
+    wxWindow* page = MakePage(PAGE_PING);
+    return page ? page : new CPingTab(m_notebook, m_logic, m_storage);
 }
 
 wxWindow* CMainWnd::GetPage(PageKind kind) const
