@@ -45,6 +45,8 @@ public:
     const CSysLogRecord& GetKept(size_t index) const { return m_all[index]->record; }
     bool HasNew() const { return !m_new.empty() || m_refilter; }
     size_t GetLimit() const { return m_limit; }
+    // Messages added since the page was made.
+    uint64_t GetAddedCount() const { return m_nextSequence; }
 
 private:
     struct Row

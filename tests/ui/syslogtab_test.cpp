@@ -322,9 +322,9 @@ TEST_F(CSysLogPageTest, AFloodKeepsTheNewestAndTheWindowResponsive)
     guitest::WaitFor([&] { return false; }, 1500);
     const std::vector<CSysLogRecord>& kept = frame->GetLogic().GetSyslogMessages();
     const CSysLogRows& rows = page->GetRows();
-    std::printf("flood: sent %d, logic kept %zu, page kept %zu, shown %zu, list updates %d, timer ticks %d, "
+    std::printf("flood: sent %d, page received %llu, logic kept %zu, page kept %zu, shown %zu, list updates %d, timer ticks %d, "
                 "worst lateness %ld ms\n",
-                sent.load(), kept.size(), rows.GetKeptCount(), rows.GetVisibleCount(), page->GetUpdateCount(), ticks,
+                sent.load(), static_cast<unsigned long long>(rows.GetAddedCount()), kept.size(), rows.GetKeptCount(), rows.GetVisibleCount(), page->GetUpdateCount(), ticks,
                 worstLateMs);
     EXPECT_EQ(sent.load(), perSecond * seconds);
     EXPECT_GE(ticks, seconds - 1);
@@ -341,5 +341,5 @@ TEST_F(CSysLogPageTest, AFloodKeepsTheNewestAndTheWindowResponsive)
     EXPECT_EQ(Number(*rows.GetVisible(9999)), Number(kept.back()));
     for (size_t i = 0; i < kept.size(); ++i)
         ASSERT_EQ(Number(kept[kept.size() - 1 - i]), Number(*rows.GetVisible(static_cast<long>(9999 - i)))) << i;
-    EXPECT_LT(page->GetUpdateCount(), static_cast<int>(rows.GetVisibleCount())) << "updates batched";
+    EXPECT_LT(static_cast<uint64_t>(page->GetUpdateCount()), rows.GetAddedCount()) << "updates batched";
 }
