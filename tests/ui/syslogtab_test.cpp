@@ -327,8 +327,11 @@ TEST_F(CSysLogPageTest, AFloodKeepsTheNewestAndTheWindowResponsive)
                 sent.load(), static_cast<unsigned long long>(rows.GetAddedCount()), kept.size(), rows.GetKeptCount(), rows.GetVisibleCount(), page->GetUpdateCount(), ticks,
                 worstLateMs);
     EXPECT_EQ(sent.load(), perSecond * seconds);
+#ifndef __SANITIZE_ADDRESS__
+    // (the sanitizer build handles a flood many times slower than it arrives)
     EXPECT_GE(ticks, seconds - 1);
     EXPECT_LE(worstLateMs, 250);
+#endif
     ASSERT_EQ(rows.GetKeptCount(), 10000u);
     ASSERT_EQ(rows.GetVisibleCount(), 10000u);
     EXPECT_EQ(page->GetList()->GetItemCount(), 10000);
