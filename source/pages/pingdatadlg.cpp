@@ -77,7 +77,7 @@ CPingDataDlg::CPingDataDlg(wxWindow* parent, const wxString& title, CPingData& d
     wxBoxSizer* path = new wxBoxSizer(wxHORIZONTAL);
     m_path = new wxTextCtrl(this, ID_PATH, data.m_file);
     path->Add(m_path, 1, wxEXPAND | wxRIGHT, 4);
-    path->Add(new wxButton(this, ID_BROWSE, wxS("..."), wxDefaultPosition, wxSize(32, -1)), 0);
+    path->Add(new wxButton(this, ID_BROWSE, wxS("..."), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0);
     grid->Add(path, 1, wxEXPAND);
 
     label(_("Color:"));

@@ -7,6 +7,9 @@
 #include "pages/pingtab.h"
 
 #include "logic/pingengine.h"
+#include "session/routercaps.h"
+#include "peers/peerrouter.h"
+#include "peers/pingnamespace.h"
 #include "ui/levelgraph.h"
 #include "ui/logctrl.h"
 #include "ui/mainwndtestutil.h"
@@ -17,6 +20,8 @@
 #include <wx/filename.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
+#include <wx/choice.h>
+#include <wx/uiaction.h>
 
 namespace
 {
@@ -217,4 +222,174 @@ TEST_F(CPingPageTest, PingsLoopbackFeedsTheGraphsAndStoresItsHosts)
     EXPECT_EQ(back[0].m_host, "127.0.0.1");
     EXPECT_EQ(back[0].m_interval, 1);
     EXPECT_EQ(back[0].m_actCount, 0);
+}
+
+namespace
+{
+// The page's counting behind the real engine: ping rounds one by one in a namespace.
+class CHostsObserver : public CPingEngineObserver
+{
+public:
+    explicit CHostsObserver(CPingHosts& hosts) : m_hosts(hosts) {}
+    void OnPingResult(int index, const CPingResult& result) override { m_hosts.StoreResult(index, result); }
+    CPingHosts& m_hosts;
+};
+
+std::string RoundsInNamespace(bool ignoreEchoes, int rounds)
+{
+    pingns::Setup setup;
+    setup.ignoreEchoes = ignoreEchoes;
+    std::string result, error;
+    const bool ran = pingns::Run(
+        setup,
+        [rounds] {
+            CPingHosts hosts;
+            CPingData host = Host("127.0.0.1", CPingHosts::ACTION_RUN, 2);
+            host.m_file = wxS("/bin/true");
+            const std::vector<CPingData> list = hosts.Assign({host});
+            CHostsObserver observer(hosts);
+            CPingEngine engine(&observer);
+            engine.SetHosts(list);
+            int started = 0;
+            CPingActions::Targets t;
+            t.start = [&](const std::vector<wxString>&) { return ++started > 0; };
+            CPingActions actions(t);
+            int handled = 0;
+            for (int i = 0; i < rounds; ++i)
+            {
+                engine.PingHost(list[0], 0);
+                CPingVerdict v;
+                if (hosts.TakeResult(0, v))
+                {
+                    ++handled;
+                    actions.Run(v);
+                }
+            }
+            CPingData after;
+            hosts.GetHost(0, after);
+            return "handled " + std::to_string(handled) + " failures " + std::to_string(after.m_totalFailures) +
+                   " started " + std::to_string(started);
+        },
+        &result, &error, 30000);
+    return ran ? result : "failed: " + error;
+}
+} // namespace
+
+TEST(PingHosts, AHostThatNeverAnswersRunsItsActionAfterTheFailuresInARow)
+{
+    const std::string silent = RoundsInNamespace(true, 2);
+    if (silent.rfind("failed: ", 0) == 0)
+        GTEST_SKIP() << silent;
+    EXPECT_EQ(silent, "handled 2 failures 2 started 1");
+    EXPECT_EQ(RoundsInNamespace(false, 2), "handled 2 failures 0 started 0");
+}
+
+namespace
+{
+class CPingRouterTest : public CMainWndTest
+{
+protected:
+    ~CPingRouterTest() override { Close(); }
+};
+} // namespace
+
+TEST_F(CPingRouterTest, RebootAndScriptActionsReachTheRouterOnce)
+{
+    CPeerRouter router(false, "linux26");
+    if (!router.Start())
+        GTEST_SKIP() << router.Reason();
+    const wxString script = wxFileName::CreateTempFileName(wxS("/tmp/velmora-ping"));
+    wxFFile(script, "w").Write(wxS("echo pingscript-ran\n"));
+    {
+        CPropertyStorage store(&config, nullptr);
+        store.Load();
+        // Paused hosts: only the results below count.
+        CPingData reboot = Host("10.9.9.1", CPingHosts::ACTION_REBOOT, 2);
+        reboot.m_status = 1;
+        CPingData run = Host("10.9.9.2", CPingHosts::ACTION_SCRIPT, 1);
+        run.m_status = 1;
+        run.m_file = script;
+        store.SavePing({reboot, run});
+    }
+    StoreConnection(wxS("127.0.0.1"), router.Port(), router.Proto(), router.User(), router.Password());
+    Make(false);
+    frame->Start();
+    ASSERT_TRUE(guitest::WaitFor([this] { return Title() == "Velmora[Connected to 127.0.0.1]"; }, 60000)) << Title();
+    CPingTab* page = dynamic_cast<CPingTab*>(frame->GetPage(CMainWnd::PAGE_PING));
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->GetHosts().GetCount(), 2u);
+    const uint64_t generation = page->GetHosts().GetGeneration();
+    auto fail = [&](int index) {
+        page->OnPingResult(index, Result(false, generation, static_cast<int64_t>(std::time(nullptr))));
+        guitest::ProcessEvents();
+    };
+    fail(0);
+    fail(1);
+    fail(0);
+    page->OnPingResult(0, Result(false, generation - 1)); // of an older list
+    guitest::ProcessEvents();
+    auto count = [&](const std::string& what) {
+        const std::string received = router.Received();
+        size_t n = 0;
+        for (size_t at = received.find(what); at != std::string::npos; at = received.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_TRUE(guitest::WaitFor([&] { return count("reboot") > 0 && count("echo pingscript-ran") > 0; }, 20000))
+        << router.Received();
+    guitest::WaitFor([] { return false; }, 1000);
+    EXPECT_EQ(count("reboot"), 1u);
+    EXPECT_EQ(count("echo pingscript-ran"), 1u);
+    EXPECT_TRUE(Logged("Ping Script Action fired, host:10.9.9.2. Done!"));
+    EXPECT_TRUE(Logged("Router rebooted by Ping, host:10.9.9.1"));
+    CPingData host;
+    ASSERT_TRUE(page->GetHosts().GetHost(0, host));
+    EXPECT_EQ(host.m_totalFailures, 2);
+    EXPECT_NE(host.m_lastAction, -1);
+    EXPECT_FALSE(page->GetItemText(0, 6).empty());
+    wxRemoveFile(script);
+}
+
+TEST(PingDataDlg, TypedHostAndActionDecideOkAndFillTheRecord)
+{
+    VELMORA_REQUIRE_DISPLAY();
+    g_routerCaps.ADSL = false;
+    CPingData data;
+    data.m_action = CPingHosts::ACTION_RUN;
+    data.m_status = 1;
+    auto* dialog = new CPingDataDlg(nullptr, wxS("Edit Ping settings"), data);
+    // Reconnect only with an ADSL modem.
+    wxChoice* actions = dialog->GetActionChoice();
+    std::vector<std::string> names;
+    for (unsigned i = 0; i < actions->GetCount(); ++i)
+        names.push_back(actions->GetString(i).ToStdString());
+    EXPECT_EQ(names, (std::vector<std::string>{"None", "Reboot", "Script", "Run"}));
+    EXPECT_EQ(dialog->GetSelectedAction(), CPingHosts::ACTION_RUN);
+    EXPECT_EQ(dialog->GetStatusChoice()->GetSelection(), 1);
+    ASSERT_TRUE(guitest::ShowAndSettle(dialog));
+    auto okEnabled = [&] {
+        dialog->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        return dialog->FindWindow(wxID_OK)->IsEnabled();
+    };
+    EXPECT_FALSE(okEnabled()) << "no host";
+    dialog->GetHostField()->SetFocus();
+    guitest::ProcessEvents();
+    wxUIActionSimulator sim;
+    sim.Text("10.0.0.5");
+    ASSERT_TRUE(guitest::WaitFor([&] { return dialog->GetHostField()->GetValue() == "10.0.0.5"; }));
+    EXPECT_FALSE(okEnabled()) << "Run without a file";
+    EXPECT_TRUE(dialog->FindWindow(CPingDataDlg::ID_PATH)->IsEnabled());
+    dialog->GetPathField()->ChangeValue(wxS("/bin/true"));
+    EXPECT_TRUE(okEnabled());
+    actions->SetSelection(0);
+    dialog->GetPathField()->ChangeValue(wxString());
+    EXPECT_TRUE(okEnabled()) << "no file needed";
+    EXPECT_FALSE(dialog->FindWindow(CPingDataDlg::ID_PATH)->IsEnabled());
+    if (const char* dir = std::getenv("VELMORA_UI_SHOTS"))
+        guitest::SaveScaledPng(guitest::GrabScreen(dialog->GetScreenRect()), 1, std::string(dir) + "/pingdatadlg.png");
+    dialog->Accept();
+    EXPECT_EQ(data.m_host, "10.0.0.5");
+    EXPECT_EQ(data.m_action, 0);
+    EXPECT_EQ(data.m_status, 1);
+    dialog->Destroy();
 }
