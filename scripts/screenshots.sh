@@ -44,9 +44,18 @@ sed -i 's|gui_check_upd="false"|& gui_updt_speed="1" gui_rtt_host="192.0.2.1"|' 
 # A caret that blinks would make every picture of a text page another one.
 mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
 printf '[Settings]\ngtk-cursor-blink = false\n' >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
+# Two pinged hosts on loopback for the Ping page's graphs.
+echo 'ping=<ping><entry ip="127.0.0.1" intrvl="1" act_cnt="3" act="0" file="" color="rgb(0, 0, 255)" status="0"/><entry ip="localhost" intrvl="2" act_cnt="3" act="1" file="" color="rgb(220, 0, 0)" status="0"/></ping>' \
+  >>"$work/router/config/tovin/tovin.conf"
 session_program
 session_wait_connected
 polling_since=$SECONDS
+# Messages for the Syslog page, sent by logger to the program's syslog port.
+syslog_port=$(sed -n 's/.*sl_udp_port="\([0-9]*\)".*/\1/p' "$work/router/config/tovin/tovin.conf")
+for m in "kern.err:kernel:eth0 link down" "daemon.warning:dnsmasq:no address range" \
+  "local1.notice:pppd:Connect time 42 min" "user.info:login:root login on ttyS0" "auth.crit:dropbear:bad password"; do
+  logger -n 127.0.0.1 -P "$syslog_port" -d --rfc3164 -p "${m%%:*}" -t "$(echo "$m" | cut -d: -f2)" "${m#*:*:}" || true
+done
 # The levels come with the second samples after the connection: the router has been
 # asked for its memory twice (total, then used) and a moment later the bar shows them.
 levels() { [ "$(grep -o 'cat /proc/meminfo' "$work/router/received.log" | wc -l)" -ge 3 ]; }

@@ -25,4 +25,5 @@ public:
     int64_t m_lastPing = 0;
     int m_totalFailures = 0;
     CPingResult m_lastResult;
+    uint64_t m_generation = 0; // of the host list it belongs to
 };

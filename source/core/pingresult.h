@@ -11,4 +11,5 @@ public:
     uint32_t m_rtt = 0;     // round trip, ms
     uint32_t m_jitter = 0;  // ms
     int64_t m_time = 0;     // seconds since 1970
+    uint64_t m_generation = 0; // of the host list the round was made for
 };

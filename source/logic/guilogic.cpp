@@ -74,6 +74,11 @@ CGUILogic::CGUILogic(IMainWndHost& host, LinkFactory factory, ILocalPC* localPC,
         m_localPC = m_ownLocalPC.get();
     }
     m_rebootSchedule.m_schedEnabled = false;
+    m_syslogRetry.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        wxEvtHandler* target = m_host.GetEventTarget();
+        if (m_syslogServer && target && m_syslogServer->GetResultCount() > 0)
+            wxQueueEvent(target, new wxThreadEvent(wxEVT_SYSLOG_MESSAGE, 0));
+    });
     m_appLog.SetSettings(&m_host.GetSettings());
     m_resourceMonitor.Init(this);
     m_trayIcon = m_host.CreateTrayIcon();

@@ -262,4 +262,7 @@ private:
     CRouterAddress m_routerAddress;
     // Last member: stopped and joined before anything else goes.
     std::unique_ptr<CSysLogSrv> m_syslogServer;
+    // Announces left-over syslog results from the main loop, not from inside the
+    // toolkit's pending-event pass, which would never end under a flood.
+    wxTimer m_syslogRetry;
 };

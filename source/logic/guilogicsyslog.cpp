@@ -107,10 +107,10 @@ void CGUILogic::ProcessSyslogMessages()
         --budget;
         RunStep(wxTRANSLATE("Syslog message handling"), [&] { HandleSyslogResult(result); });
     }
-    // Left over results announce themselves again, as the server does only once.
-    wxEvtHandler* target = m_host.GetEventTarget();
-    if (m_syslogServer && target && m_syslogServer->GetResultCount() > 0)
-        wxQueueEvent(target, new wxThreadEvent(wxEVT_SYSLOG_MESSAGE, 0));
+    // Left over results announce themselves again, as the server does only once: after
+    // the timers, paints and input that wait in the main loop.
+    if (m_syslogServer && m_syslogServer->GetResultCount() > 0 && !m_syslogRetry.IsRunning())
+        m_syslogRetry.StartOnce(1);
 }
 
 void CGUILogic::HandleSyslogResult(const CCommandResult& result)

@@ -92,7 +92,8 @@ void CPingEngine::PingHost(const CPingData& host, int index)
 {
     try
     {
-        const CPingResult result = m_pinger->Ping(host.m_host);
+        CPingResult result = m_pinger->Ping(host.m_host);
+        result.m_generation = host.m_generation;
         if (m_observer)
             m_observer->OnPingResult(index, result);
     }

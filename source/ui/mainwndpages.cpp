@@ -8,6 +8,8 @@
 #include "pages/ipsettingstab.h"
 #include "pages/perfomancetab.h"
 #include "pages/stattab.h"
+#include "pages/pingtab.h"
+#include "pages/syslogtab.h"
 #include "session/commandcode.h"
 #include "session/routercaps.h"
 #include "ui/helppanel.h"
@@ -71,8 +73,9 @@ wxWindow* CMainWnd::CreateConnectionsTab()
 wxWindow* CMainWnd::CreateSysLogTab()
 {
     wxWindow* page = MakePage(PAGE_SYSLOG);
-    if (page)
-        AddPageTask(page, CMD_SYSLOG_MESSAGE, false, false, 0);
+    if (!page)
+        page = new CSysLogTab(m_notebook, &m_storage, m_app ? m_app->GetImagesDir() : wxString());
+    AddPageTask(page, CMD_SYSLOG_MESSAGE, false, false, 0);
     return page;
 }
 
@@ -137,7 +140,8 @@ wxWindow* CMainWnd::CreateWirelessTab()
 
 wxWindow* CMainWnd::CreatePingTab()
 {
-    return MakePage(PAGE_PING);
+    wxWindow* page = MakePage(PAGE_PING);
+    return page ? page : new CPingTab(m_notebook, m_logic, m_storage);
 }
 
 wxWindow* CMainWnd::GetPage(PageKind kind) const

@@ -698,7 +698,7 @@ TEST_F(CMainWndTest, ThePerfomancePagesLevelTasksFeedTheStatusBar)
     StoreConnection(wxS("192.168.1.1"), 23);
     Make();
     frame->Start();
-    EXPECT_EQ(frame->GetNotebook()->GetPageCount(), 0u);
+    EXPECT_EQ(Captions(frame->GetNotebook()), (std::vector<std::string>{"SysLog", "Ping"})) << "the start pages only";
     g_routerCaps.nat_usage = g_routerCaps.cpu_usage = true;
     frame->CreateCapabilityTabs();
     frame->CreateCapabilityTabs();
