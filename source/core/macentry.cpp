@@ -23,15 +23,26 @@ void ScheduleFromText(CMACEntry& entry, const std::string& text)
         entry.m_schedule[i] = text[i] == '1';
 }
 
+int HourOfWeek(std::time_t when)
+{
+    std::tm local{};
+    if (!localtime_r(&when, &local))
+        return -1;
+    return local.tm_wday * 24 + local.tm_hour;
+}
+
+bool IsBlockedAtHour(const CMACEntry& entry, int hourOfWeek)
+{
+    if (!entry.m_schedEnabled || hourOfWeek < 0 || hourOfWeek >= CMACEntry::HOURS)
+        return false;
+    return !entry.m_schedule[static_cast<size_t>(hourOfWeek)];
+}
+
 bool IsBlockedNow(const CMACEntry& entry, std::time_t when)
 {
     if (!entry.m_schedEnabled)
         return false;
-    std::tm local{};
-    if (!localtime_r(&when, &local))
-        return false;
-    const size_t hour = static_cast<size_t>(local.tm_wday * 24 + local.tm_hour);
-    return hour < CMACEntry::HOURS && !entry.m_schedule[hour];
+    return IsBlockedAtHour(entry, HourOfWeek(when));
 }
 
 bool IsBlockedNow(const CMACEntry& entry)

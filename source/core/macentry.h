@@ -27,3 +27,9 @@ void ScheduleFromText(CMACEntry& entry, const std::string& text);
 // not allowed.
 bool IsBlockedNow(const CMACEntry& entry, std::time_t when);
 bool IsBlockedNow(const CMACEntry& entry);
+// The hour of the week of `when` in local time (weekday * 24 + hour, Sunday 0); -1 when
+// it cannot be told.
+int HourOfWeek(std::time_t when);
+// False when scheduling is off or the hour is outside the week; otherwise true when the
+// hour is not allowed.
+bool IsBlockedAtHour(const CMACEntry& entry, int hourOfWeek);
