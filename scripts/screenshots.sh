@@ -4,7 +4,8 @@
 # a throwaway test desktop with a private configuration that points at the router,
 # waits for "Connected to" in the window title and saves, into OUTDIR:
 #   page-N.png   the main window, once per notebook page (IP Settings with the report
-#                of router and PC among them)
+#                of router and PC among them, Access with the router's LAN clients and
+#                the access point's stations, Wireless with those stations)
 #   tray.png     the notification area with the program's icon (scaled up)
 #   about.png    the About box
 #   report.png   the compatibility report of Help/Add to Compatible Router List
@@ -48,6 +49,9 @@ wait_for 90 levels || echo "screenshots: no level samples yet" >&2
 # The IP Settings page shows its report once the router has answered "ifconfig".
 ip_report() { grep -qa $'ifconfig\r' "$work/router/received.log"; }
 wait_for 30 ip_report || echo "screenshots: the router was not asked for its IP settings" >&2
+# The stations reach the Access page as wireless clients with the second station list.
+stations() { [ "$(grep -o 'staTable' "$work/router/received.log" | wc -l)" -ge 3 ]; }
+wait_for 60 stations || echo "screenshots: the access point was not asked for its stations" >&2
 sleep 2
 
 # (with the window manager's frame, so the title line shows)

@@ -6,6 +6,7 @@
 #include "logic/guilogic.h"
 #include "session/commandcode.h"
 #include "session/commandresult.h"
+#include "ui/pagechangekeys.h"
 #include "ui/searchpanel.h"
 
 #include <wx/imaglist.h>
@@ -49,6 +50,7 @@ CUsersTab::CUsersTab(wxWindow* parent, CGUILogic& logic, CPropertyStorage& stora
     m_list->AssignImageList(images, wxIMAGE_LIST_SMALL);
     m_list->SetImageList(images, wxIMAGE_LIST_STATE);
     m_list->Bind(wxEVT_LIST_COL_CLICK, &CUsersTab::OnColumnClick, this, ID_LIST);
+    PassPageChangeKeysToParent(this);
 }
 
 void CUsersTab::OnResult(const CCommandResult& result)

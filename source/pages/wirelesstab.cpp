@@ -5,6 +5,7 @@
 #include "logic/pollingtask.h"
 #include "session/commandcode.h"
 #include "session/commandresult.h"
+#include "ui/pagechangekeys.h"
 #include "ui/searchpanel.h"
 
 #include <wx/filename.h>
@@ -52,6 +53,7 @@ CWirelessTab::CWirelessTab(wxWindow* parent, CGUILogic& logic, CPropertyStorage&
     m_list->AssignImageList(images, wxIMAGE_LIST_SMALL);
     m_list->SetImageList(images, wxIMAGE_LIST_STATE);
     m_list->Bind(wxEVT_LIST_COL_CLICK, &CWirelessTab::OnColumnClick, this, ID_LIST);
+    PassPageChangeKeysToParent(this);
 }
 
 void CWirelessTab::BuildTips(const std::string& xml)

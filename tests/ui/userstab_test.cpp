@@ -7,6 +7,9 @@
 #include "core/maclist.h"
 #include "pages/lanclients.h"
 #include "pages/userstab.h"
+#include "ui/searchpanel.h"
+
+#include <wx/uiaction.h>
 
 #include <ctime>
 
@@ -210,6 +213,23 @@ TEST_F(CUsersTabTest, ColumnClicksFlipTheDirectionAndTheStatusReportFollowsItsOp
               0u)
         << report;
     EXPECT_EQ(report.substr(report.size() - 2), ". ");
+}
+
+TEST_F(CUsersTabTest, CtrlTabInTheSearchBarChangesThePageAsOnTheTabs)
+{
+    wxAuiNotebook* book = frame->GetNotebook();
+    book->AddPage(new wxPanel(book), wxS("Next"), false);
+    ASSERT_TRUE(guitest::ShowAndSettle(frame));
+    book->SetSelection(static_cast<size_t>(book->GetPageIndex(page)));
+    wxWindow* find = page->GetSearchPanel()->FindWindow(CSearchPanel::ID_SEARCH_TEXT);
+    ASSERT_TRUE(find);
+    find->SetFocus();
+    ASSERT_TRUE(guitest::WaitFor([find] { return wxWindow::FindFocus() == find; }));
+    wxUIActionSimulator sim;
+    sim.KeyDown(WXK_TAB, wxMOD_CONTROL);
+    sim.KeyUp(WXK_TAB, wxMOD_CONTROL);
+    EXPECT_TRUE(guitest::WaitFor([&] { return book->GetSelection() == book->GetPageIndex(page) + 1; }))
+        << book->GetSelection();
 }
 
 TEST(LanClients, ListOnlyRecordsGoAtEveryResultAndOthersLoseTheirMarks)
