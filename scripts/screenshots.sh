@@ -64,12 +64,15 @@ xdotool windowactivate --sync "$frame" 2>/dev/null || true
 xdotool key ctrl+Tab ctrl+shift+Tab
 sleep 1
 shot "$frame" "$out/page-1.png"
-first=$(md5sum <"$out/page-1.png")
+# The first page is back when the tab row looks as in the first picture (the pages
+# themselves change as results come in).
+tabs() { convert "$1" -crop 600x40+0+105 +repage rgb:- | md5sum; }
+first=$(tabs "$out/page-1.png")
 for n in $(seq 2 12); do
   xdotool key ctrl+Tab
   sleep 1
   shot "$frame" "$work/page.png"
-  [ "$(md5sum <"$work/page.png")" = "$first" ] && break
+  [ "$(tabs "$work/page.png")" = "$first" ] && break
   mv "$work/page.png" "$out/page-$n.png"
 done
 

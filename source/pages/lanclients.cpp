@@ -25,7 +25,8 @@ wxString TypeText(int type)
     {
     case CLanClient::TYPE_DETECTING: return _("Detecting");
     case CLanClient::TYPE_ETHERNET: return _("Ethernet");
-    case CLanClient::TYPE_WIRELESS: return _("Wireless");
+    // (a shorter word than the page's caption in some languages)
+    case CLanClient::TYPE_WIRELESS: return wxGETTEXT_IN_CONTEXT("client type", "Wireless");
     }
     return wxString();
 }

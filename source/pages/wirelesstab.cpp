@@ -18,7 +18,8 @@ bool CWirelessTab::s_ascending = true;
 
 namespace
 {
-const int kColumnWidths[CWirelessStations::COLUMNS] = {120, 120, 100, 100, 100, 120, 200};
+// (wide enough for a whole MAC address and the titles)
+const int kColumnWidths[CWirelessStations::COLUMNS] = {120, 140, 120, 100, 120, 120, 200};
 } // namespace
 
 CWirelessTab::CWirelessTab(wxWindow* parent, CGUILogic& logic, CPropertyStorage& storage, const wxString& imagesDir)

@@ -49,6 +49,9 @@ protected:
     }
     void TearDown() override
     {
+        // the window outlives this part of the fixture
+        if (frame)
+            frame->GetLogic().SetClock(CGUILogic::Clock());
         unsetenv("TZ");
         tzset();
         CMainWndTest::TearDown();
