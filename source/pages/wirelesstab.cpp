@@ -19,7 +19,7 @@ bool CWirelessTab::s_ascending = true;
 namespace
 {
 // (wide enough for a whole MAC address and the titles)
-const int kColumnWidths[CWirelessStations::COLUMNS] = {120, 140, 120, 100, 120, 120, 200};
+const int kColumnWidths[CWirelessStations::COLUMNS] = {130, 140, 120, 120, 130, 130, 200};
 } // namespace
 
 CWirelessTab::CWirelessTab(wxWindow* parent, CGUILogic& logic, CPropertyStorage& storage, const wxString& imagesDir)
