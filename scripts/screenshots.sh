@@ -6,7 +6,8 @@
 # second, the router's interface counters moving) and saves, into OUTDIR:
 #   page-N.png   the main window, once per notebook page (Perfomance first, with the
 #                levels and counters; Bandwidth with the rates and the router's pings;
-#                IP Settings with the report of router and PC among them)
+#                IP Settings with the report of router and PC among them, Access with the
+#                router's LAN clients and the access point's stations, Wireless with them)
 #   tray.png     the notification area with the program's icon (scaled up)
 #   about.png    the About box
 #   report.png   the compatibility report of Help/Add to Compatible Router List
@@ -69,6 +70,9 @@ pings() { [ "$(grep -o '/bin/ping -c 3' "$work/router/received.log" | wc -l)" -g
 wait_for 240 pings || echo "screenshots: fewer than three pings" >&2
 rest=$((150 - (SECONDS - polling_since)))
 [ "$rest" -le 0 ] || sleep "$rest"
+# The stations reach the Access page as wireless clients with the second station list.
+stations() { [ "$(grep -o 'staTable' "$work/router/received.log" | wc -l)" -ge 3 ]; }
+wait_for 60 stations || echo "screenshots: the access point was not asked for its stations" >&2
 sleep 2
 
 # (with the window manager's frame, so the title line shows)

@@ -54,6 +54,10 @@ public:
                        Clock clock = Clock());
     ~CGUILogic() override;
 
+    // The logic's time (seconds since 1970) and its source; an empty clock is the system time.
+    int64_t GetTime() const { return Now(); }
+    void SetClock(Clock clock) { m_clock = std::move(clock); }
+
     // Start-up and shutdown (Stop may run more than once).
     void Start();
     void Stop();

@@ -10,6 +10,8 @@
 #include "pages/stattab.h"
 #include "pages/pingtab.h"
 #include "pages/syslogtab.h"
+#include "pages/userstab.h"
+#include "pages/wirelesstab.h"
 #include "session/commandcode.h"
 #include "session/routercaps.h"
 #include "ui/helppanel.h"
@@ -92,11 +94,10 @@ wxWindow* CMainWnd::CreateStatTab()
 wxWindow* CMainWnd::CreateUsersTab()
 {
     wxWindow* page = MakePage(PAGE_USERS);
-    if (page)
-    {
-        AddPageTask(page, CMD_ARP_TABLE, true, false, 0);
-        AddPageTask(page, CMD_MAC_FILTER_STATE, true, false, 0);
-    }
+    if (!page)
+        page = new CUsersTab(m_notebook, m_logic, m_storage, m_app ? m_app->GetImagesDir() : wxString());
+    AddPageTask(page, CMD_ARP_TABLE, true, false, 0);
+    AddPageTask(page, CMD_MAC_FILTER_STATE, true, false, 0);
     return page;
 }
 
@@ -133,8 +134,9 @@ wxWindow* CMainWnd::CreateADSLTab()
 wxWindow* CMainWnd::CreateWirelessTab()
 {
     wxWindow* page = MakePage(PAGE_WIRELESS);
-    if (page)
-        AddPageTask(page, CMD_WIRELESS_STATUS, false, false, 0);
+    if (!page)
+        page = new CWirelessTab(m_notebook, m_logic, m_storage, m_app ? m_app->GetImagesDir() : wxString());
+    AddPageTask(page, CMD_WIRELESS_STATUS, false, false, 0);
     return page;
 }
 

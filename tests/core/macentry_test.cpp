@@ -44,6 +44,15 @@ TEST(MACEntry, BlockedOnlyInAClearHourWhileScheduling)
     EXPECT_TRUE(IsBlockedNow(e, sunday0300));
     EXPECT_TRUE(IsBlockedNow(e, monday0000));
     EXPECT_FALSE(IsBlockedNow(e, monday0000 + 3600));
+    // The same test on an hour index.
+    EXPECT_EQ(HourOfWeek(sunday0300), 3);
+    EXPECT_EQ(HourOfWeek(monday0000 + 3599), 24);
+    EXPECT_TRUE(IsBlockedInHour(e, 3));
+    EXPECT_FALSE(IsBlockedInHour(e, 4));
+    EXPECT_FALSE(IsBlockedInHour(e, -1));
+    EXPECT_FALSE(IsBlockedInHour(e, CMACEntry::HOURS));
+    e.m_schedEnabled = false;
+    EXPECT_FALSE(IsBlockedInHour(e, 3));
     unsetenv("TZ");
     tzset();
 }

@@ -12,6 +12,8 @@
 #include "pages/perfomancetab.h"
 #include "pages/stattab.h"
 #include "core/property.h"
+#include "pages/userstab.h"
+#include "pages/wirelesstab.h"
 #include "ui/helppanel.h"
 #include "ui/levelgraph.h"
 #include "ui/mainwndids.h"
@@ -636,4 +638,42 @@ TEST_F(CMainWndPeersTest, TheBandwidthPageShowsTheRoutersInterfacesRatesAndPing)
     EXPECT_NE(router.Received().find("/bin/ping -c 3 192.0.2.1\r"), std::string::npos);
     const auto& rtt = page->GetRttGraph()->GetSeries().at(wxS("RTT")).Samples();
     EXPECT_EQ(rtt.front().value, 12u);
+TEST_F(CMainWndPeersTest, TheAccessPageListsTheARPTableAndTheStationsOfTheWirelessPage)
+{
+    const std::string dir = folder.dir + "/fixtures";
+    std::filesystem::create_directories(dir);
+    CRouterShellOptions o;
+    o.fixture = LinuxWithADSLAndWireless(dir);
+    o.login = CRouterShellOptions::Login::LoginPassword;
+    o.password = "linux-pw";
+    CPeerRouter router(false, o);
+    if (!StartWith(router))
+        GTEST_SKIP() << skipReason;
+    ASSERT_TRUE(WaitConnected()) << Title();
+    // The window's own pages.
+    ASSERT_TRUE(guitest::WaitFor(
+        [this] { return frame->GetPage(CMainWnd::PAGE_USERS) && frame->GetPage(CMainWnd::PAGE_WIRELESS); },
+        kConnectMs));
+    auto* access = dynamic_cast<CUsersTab*>(frame->GetPage(CMainWnd::PAGE_USERS));
+    auto* wireless = dynamic_cast<CWirelessTab*>(frame->GetPage(CMainWnd::PAGE_WIRELESS));
+    ASSERT_TRUE(access && wireless);
+    const auto type = [access](const std::string& mac) {
+        for (const CLanClient& c : access->GetClients().GetAll())
+            if (c.m_mac == mac)
+                return CLanClients::CellText(c, 2).ToStdString();
+        return std::string();
+    };
+    // The stations of the AR7 table, one of them written in lower case, become wireless
+    // clients once the ARP pass and the next station list came; the ARP rows are wired.
+    EXPECT_TRUE(guitest::WaitFor(
+        [&] {
+            return type("00:11:22:33:44:55") == "Wireless" && type("00:0F:B5:3C:12:AB") == "Wireless" &&
+                   type("00:13:CE:7A:01:FE") == "Wireless" && type("00:1B:63:C4:7E:10") == "Ethernet";
+        },
+        kConnectMs))
+        << router.Received();
+    EXPECT_EQ(type("00:25:9C:01:02:03"), "Ethernet");
+    EXPECT_EQ(access->GetClients().GetAll().size(), 5u);
+    EXPECT_EQ(wireless->GetStations().GetAll().size(), 3u);
+    EXPECT_TRUE(Logged("Ethernet LAN client detected, IP:192.168.10.20, MAC:00:1B:63:C4:7E:10"));
 }
