@@ -11,9 +11,9 @@
 #include "pages/ipsettingstab.h"
 #include "pages/perfomancetab.h"
 #include "pages/stattab.h"
-#include "core/property.h"
 #include "pages/userstab.h"
 #include "pages/wirelesstab.h"
+#include "core/property.h"
 #include "ui/helppanel.h"
 #include "ui/levelgraph.h"
 #include "ui/mainwndids.h"
@@ -638,6 +638,8 @@ TEST_F(CMainWndPeersTest, TheBandwidthPageShowsTheRoutersInterfacesRatesAndPing)
     EXPECT_NE(router.Received().find("/bin/ping -c 3 192.0.2.1\r"), std::string::npos);
     const auto& rtt = page->GetRttGraph()->GetSeries().at(wxS("RTT")).Samples();
     EXPECT_EQ(rtt.front().value, 12u);
+}
+
 TEST_F(CMainWndPeersTest, TheAccessPageListsTheARPTableAndTheStationsOfTheWirelessPage)
 {
     const std::string dir = folder.dir + "/fixtures";
