@@ -11,6 +11,16 @@ namespace
 {
 // The recommended UDP time-out of a new NAT record.
 const uint32_t kUdpRecommended = CNatParams().m_udpTimeout;
+
+// The first nine values of the record, in its order (read here: the record's own
+// functions live in the session library).
+void TcpValues(const CNatParams& p, uint32_t (&out)[CConnectionTips::TIMEOUTS])
+{
+    const uint32_t values[CConnectionTips::TIMEOUTS] = {p.m_genericTimeout, p.m_tcpEstablished, p.m_tcpSynSent,
+                                                       p.m_tcpSynRecv,     p.m_tcpFinWait,     p.m_tcpTimeWait,
+                                                       p.m_tcpClose,       p.m_tcpCloseWait,   p.m_tcpLastAck};
+    std::copy(values, values + CConnectionTips::TIMEOUTS, out);
+}
 } // namespace
 
 CConnectionTips::CConnectionTips()
@@ -24,16 +34,19 @@ CConnectionTips::CConnectionTips()
                  {"CLOSE_WAIT", "ip_conntrack_tcp_timeout_close_wait", 0, 0},
                  {"LAST_ACK", "ip_conntrack_tcp_timeout_last_ack", 0, 0}}
 {
-    const CNatParams recommended;
+    uint32_t recommended[TIMEOUTS];
+    TcpValues(CNatParams(), recommended);
     for (size_t i = 0; i < TIMEOUTS; ++i)
-        m_timeouts[i].m_recommended = m_timeouts[i].m_current = recommended.GetValue(i);
-    m_udpTimeout = recommended.m_udpTimeout;
+        m_timeouts[i].m_recommended = m_timeouts[i].m_current = recommended[i];
+    m_udpTimeout = kUdpRecommended;
 }
 
 void CConnectionTips::SetCurrent(const CNatParams& params)
 {
+    uint32_t current[TIMEOUTS];
+    TcpValues(params, current);
     for (size_t i = 0; i < TIMEOUTS; ++i)
-        m_timeouts[i].m_current = params.GetValue(i);
+        m_timeouts[i].m_current = current[i];
     m_udpTimeout = params.m_udpTimeout;
 }
 
