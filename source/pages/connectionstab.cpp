@@ -4,7 +4,6 @@
 #include "core/ip2countrydb.h"
 #include "core/propertystorage.h"
 #include "core/scopetimer.h"
-#include "core/textutils.h"
 #include "platform/settingsfile.h"
 #include "session/commandresult.h"
 #include "ui/levelgraph.h"
@@ -352,7 +351,18 @@ void CConnectionsTab::FixNatTimeout(const wxString& key, long value)
 
 wxString CConnectionsTab::DetailsLink(const wxString& address)
 {
-    return weblinks::MakerSite() + wxS("/index.php?option=com_jumi&fileid=3&src=") + URLEncode(address);
+    // every byte of the UTF-8 text but the unreserved characters as %XX
+    wxString encoded;
+    const wxScopedCharBuffer utf8 = address.utf8_str();
+    for (size_t i = 0; i < utf8.length(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(utf8.data()[i]);
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '.' || c == '_' || c == '~')
+            encoded += static_cast<wxChar>(c);
+        else
+            encoded += wxString::Format(wxS("%%%02X"), c);
+    }
+    return weblinks::MakerSite() + wxS("/index.php?option=com_jumi&fileid=3&src=") + encoded;
 }
 
 wxString CConnectionsTab::GetDetailsAddress() const
