@@ -36,8 +36,9 @@ make_fixtures() {
   rm -rf "$dir"
   mkdir -p "$dir"
   cp -r "$f/linux26" "$dir/linux26"
+  cp -r "$f/linux26-public" "$dir/linux26-public"
   cp -r "$f/adsl-ar7" "$dir/adsl"
-  sed -i 's/^base=.*/base=linux26/' "$dir/adsl/settings"
+  sed -i 's/^base=.*/base=linux26-public/' "$dir/adsl/settings"
   cp -r "$f/wireless-ar7" "$dir/router"
   sed -i 's/^base=.*/base=adsl/' "$dir/router/settings"
 }

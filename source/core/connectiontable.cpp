@@ -11,9 +11,18 @@
 
 namespace
 {
-wxString Widen(const std::string& text)
+// The 8-bit text into a cell, widened byte for byte; the cell's buffer is reused.
+void SetText(wxString& cell, const std::string& text)
 {
-    return wxString::FromAscii(text.data(), text.size());
+    wchar_t wide[64];
+    if (text.size() > sizeof(wide) / sizeof(wide[0]))
+    {
+        cell = wxString::FromAscii(text.data(), text.size());
+        return;
+    }
+    for (size_t i = 0; i < text.size(); ++i)
+        wide[i] = static_cast<unsigned char>(text[i]);
+    cell.assign(wide, text.size());
 }
 
 // The country and flag of one address.
@@ -67,24 +76,36 @@ bool CConnectionTable::Load(const std::string& xml, CIP2CountryDB* db)
     CXMLDoc doc;
     if (!doc.Parse(xml) || !doc.FindElement("conlist"))
         return false;
-    std::vector<CConnectionEntry> entries;
+    // the rows of the last document are filled again in place: their texts keep their
+    // buffers, so a new table of the same size allocates next to nothing
+    std::vector<CConnectionEntry>& all = m_rows.GetAll();
+    size_t n = 0;
+    std::string src, dst;
     while (doc.FindChildElement("entry"))
     {
-        CConnectionEntry e;
-        e.m_protocol = Widen(doc.GetChildAttribute("proto"));
-        e.m_srcPort = Widen(doc.GetChildAttribute("src_port"));
-        const std::string src = doc.GetChildAttribute("src_ip");
-        const std::string dst = doc.GetChildAttribute("dst_ip");
-        e.m_src = Widen(src);
-        e.m_dst = Widen(dst);
-        e.m_dstPort = Widen(doc.GetChildAttribute("dst_port"));
-        e.m_ttl = Widen(doc.GetChildAttribute("ttl"));
-        e.m_state = Widen(doc.GetChildAttribute("status"));
+        if (n == all.size())
+            all.emplace_back();
+        CConnectionEntry& e = all[n++];
+        e.m_text.clear();
+        e.m_srcHost.clear();
+        e.m_dstHost.clear();
+        SetText(e.m_protocol, doc.GetChildAttribute("proto"));
+        SetText(e.m_srcPort, doc.GetChildAttribute("src_port"));
+        src = doc.GetChildAttribute("src_ip");
+        dst = doc.GetChildAttribute("dst_ip");
+        SetText(e.m_src, src);
+        SetText(e.m_dst, dst);
+        SetText(e.m_dstPort, doc.GetChildAttribute("dst_port"));
+        SetText(e.m_ttl, doc.GetChildAttribute("ttl"));
+        SetText(e.m_state, doc.GetChildAttribute("status"));
         SetCountry(db, dst, e.m_dstCountry, e.m_dstFlag, e.m_dstValue, e.m_dst);
         SetCountry(db, src, e.m_srcCountry, e.m_srcFlag, e.m_srcValue, e.m_src);
-        entries.push_back(std::move(e));
     }
-    m_rows.Assign(std::move(entries));
+    all.resize(n);
+    if (all.capacity() > 2 * n + 1024)
+        all.shrink_to_fit();
+    // every row shown until the next Filter
+    m_rows.Filter([](const CConnectionEntry&) { return true; });
     return true;
 }
 
