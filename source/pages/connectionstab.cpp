@@ -19,6 +19,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <ctime>
 
 bool CConnectionsTab::s_descending = true;
@@ -36,7 +37,8 @@ namespace
     wxTRANSLATE("Src Country"), wxTRANSLATE("Source"),   wxTRANSLATE("Src Port"),
     wxTRANSLATE("Dst Country"), wxTRANSLATE("Destination"), wxTRANSLATE("Dst Port")};
 
-const int kColumnWidths[CConnectionTable::COLUMNS] = {80, 60, -1, 60, 120, 120, 120, 60, 120};
+// (the country columns wide enough for a flag and a name)
+const int kColumnWidths[CConnectionTable::COLUMNS] = {80, 60, -1, 130, 120, 80, 120, 130, 80};
 
 int64_t Now()
 {
@@ -79,7 +81,7 @@ CConnectionsTab::CConnectionsTab(wxWindow* parent, const Services& services)
             m_list->SetColumnWidth(c, kColumnWidths[c]);
     m_list->SetImageList(m_flags.GetImageList(), wxIMAGE_LIST_SMALL);
     m_list->SetImageList(m_flags.GetImageList(), wxIMAGE_LIST_STATE);
-    top->Add(m_list, 1, wxEXPAND);
+    top->Add(m_list, 3, wxEXPAND);
 
     wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
     m_resolveBox = new wxCheckBox(this, ID_RESOLVE, _("Resolve IP"));
@@ -93,7 +95,7 @@ CConnectionsTab::CConnectionsTab(wxWindow* parent, const Services& services)
     wxStaticBoxSizer* box = new wxStaticBoxSizer(wxVERTICAL, this, _("Protocols graph"));
     m_graph = new CLevelGraph(box->GetStaticBox(), CLevelGraph::STYLE_CURVE, CLevelGraph::LEGEND_RIGHT);
     box->Add(m_graph, 1, wxEXPAND | wxALL, 8);
-    top->Add(box, 1, wxEXPAND);
+    top->Add(box, 2, wxEXPAND);
     m_graph->SetSeriesColour(wxS("Total"), wxColour(0, 0, 205));
     m_graph->SetSeriesColour(wxS("TCP"), wxColour(255, 99, 71));
     m_graph->SetSeriesColour(wxS("UDP"), wxColour(220, 20, 60));
@@ -293,6 +295,13 @@ void CConnectionsTab::UpdateTips()
     m_tipsPage = m_tips.Build(m_table.Rows().GetAll(), max, www, m_services.imagesDir, m_tipRows);
     m_tipsWindow->SetPage(m_tipsPage);
     m_tipsWindow->Show(m_tipRows > 0);
+    // tall enough for its rows, up to a third of the page
+    if (m_tipRows > 0 && m_tipsWindow->GetInternalRepresentation())
+    {
+        const int wanted = m_tipsWindow->GetInternalRepresentation()->GetHeight() + 4;
+        const int limit = std::max(100, GetClientSize().y / 3);
+        m_tipsWindow->SetMinSize(wxSize(200, std::min(std::max(wanted, 100), limit)));
+    }
     Layout();
 }
 

@@ -216,7 +216,7 @@ TEST_F(CConnectionsTabTest, ADocumentGivesRowsColumnsFlagsCountsAndTheListedCoun
     EXPECT_EQ(titles, (std::vector<std::string>{"Protocol", "TTL(sec)", "State", "Src Country", "Source", "Src Port",
                                                 "Destination", "Dst Country", "Dst Port"}));
     EXPECT_EQ(page->GetList()->GetColumnWidth(0), 80);
-    EXPECT_EQ(page->GetList()->GetColumnWidth(7), 60);
+    EXPECT_EQ(page->GetList()->GetColumnWidth(7), 130);
     // (the reset at construction)
     EXPECT_EQ(Latest("Total"), 0u);
 
@@ -500,10 +500,11 @@ TEST_F(CConnectionsRouterTest, TheRoutersConntrackTableFillsThePage)
     {
         const char* fixture;
         size_t rows;
-        std::vector<std::string> tcpRow; // the first row of the "tcp" protocol
+        std::vector<std::string> tcpRow; // a row of the "tcp" protocol (its LAN side where given)
     } cases[] = {
         {"linux24", 11, {"tcp", "431999", "ESTABLISHED", "", "192.168.1.100", "49213", "198.51.100.80", "", "443"}},
         {"linux26", 3, {"tcp", "7439", "ESTABLISHED", "", "192.168.10.20", "50432", "198.51.100.9", "", "22"}},
+        {"linux26-public", 12, {"tcp", "", "", "", "", "", "", "", ""}},
     };
     for (const auto& c : cases)
     {
@@ -545,9 +546,22 @@ TEST_F(CConnectionsRouterTest, TheRoutersConntrackTableFillsThePage)
                 for (int col = 0; col < CConnectionTable::COLUMNS; ++col)
                     cells.push_back(tab->GetItemText(r, col).ToStdString());
                 EXPECT_EQ(cells[0], c.tcpRow[0]);
-                EXPECT_EQ(cells[4].substr(0, 8), c.tcpRow[4].substr(0, 8));
+                if (!c.tcpRow[4].empty())
+                    EXPECT_EQ(cells[4].substr(0, 8), c.tcpRow[4].substr(0, 8));
             }
         EXPECT_TRUE(found);
+        // peers on the Internet have their flags, both ways; the others none
+        int flags = 0;
+        for (long r = 0; r < static_cast<long>(c.rows); ++r)
+            for (int col : {3, 7})
+            {
+                const int flag = tab->GetItemColumnImage(r, col);
+                const bool named = !tab->GetItemText(r, col).empty();
+                EXPECT_EQ(flag >= 0, named) << r << " " << col;
+                flags += flag >= 0 ? 1 : 0;
+            }
+        if (VELMORA_HAVE_IP2COUNTRY)
+            EXPECT_EQ(flags, std::string(c.fixture) == "linux26-public" ? 12 : 0);
         const CProtocolCounts& n = tab->GetCounts();
         EXPECT_EQ(n.m_total, c.rows);
         EXPECT_GT(n.m_tcp, 0u);
