@@ -83,6 +83,32 @@ find_dialog() {
   done
   return 1
 }
+# The Connections page (the first page with a search bar, so the first whose Filter button
+# opens "Filter configuration"): from each page in turn, a click into the list's area
+# and two steps back (the filter list, then the Filter button), then Space.
+connections=""
+xdotool windowactivate --sync "$frame" 2>/dev/null || true
+for n in $(seq 1 12); do
+  xdotool mousemove --window "$frame" 200 260 click 1
+  sleep 0.5
+  xdotool key shift+Tab shift+Tab space
+  if wait_for 3 find_dialog 'Filter configuration|Настройка фильтров'; then
+    sleep 1
+    shot "$dialog" "$out/filter.png"
+    xdotool key Escape
+    sleep 1
+    xdotool mousemove --window "$frame" 200 200 click 1
+    sleep 1
+    shot "$frame" "$out/connections.png"
+    connections=yes
+    break
+  fi
+  xdotool key Escape
+  xdotool key ctrl+Tab
+  sleep 1
+done
+[ -n "$connections" ] || echo "screenshots: no page opened the filter dialog" >&2
+
 xdotool windowactivate --sync "$frame" 2>/dev/null || true
 xdotool key --delay 400 F10 Right Right Right Up Return
 if wait_for 10 find_dialog 'About|^О '; then
