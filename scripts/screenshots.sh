@@ -84,14 +84,13 @@ find_dialog() {
   return 1
 }
 # The Connections page (the first page with a search bar, so the first whose Filter button
-# opens "Filter configuration"): from each page in turn, a click into the list's area
-# and two steps back (the filter list, then the Filter button), then Space.
+# opens "Filter configuration"): on each page in turn a click where the search bar's
+# Filter button stands in the window of the stored size (right-aligned, before the
+# filter list).
 connections=""
 xdotool windowactivate --sync "$frame" 2>/dev/null || true
 for n in $(seq 1 12); do
-  xdotool mousemove --window "$frame" 200 260 click 1
-  sleep 0.5
-  xdotool key shift+Tab shift+Tab space
+  xdotool mousemove --window "$frame" 540 146 click 1
   if wait_for 3 find_dialog 'Filter configuration|Настройка фильтров'; then
     sleep 1
     shot "$dialog" "$out/filter.png"

@@ -38,7 +38,7 @@ namespace
     wxTRANSLATE("Dst Country"), wxTRANSLATE("Destination"), wxTRANSLATE("Dst Port")};
 
 // (the country columns wide enough for a flag and a name)
-const int kColumnWidths[CConnectionTable::COLUMNS] = {80, 60, -1, 130, 120, 80, 120, 130, 80};
+const int kColumnWidths[CConnectionTable::COLUMNS] = {80, 70, -1, 130, 120, 80, 120, 130, 80};
 
 int64_t Now()
 {

@@ -466,9 +466,9 @@ TEST_F(CConnectionsTabTest, TheDetailsButtonOpensThePublicPeersPageWithTheAddres
               "https://velmora.example.org/index.php?option=com_jumi&fileid=3&src=a%20b%26c%3Dd");
 }
 
-TEST_F(CConnectionsTabTest, AResolverThatCannotStartLeavesAddresses)
+TEST_F(CConnectionsTabTest, ThePageGoesWhileTheNameServiceHoldsALookup)
 {
-    // the resolver of a page whose name service never answers is stopped with the page
+    // the page stops its resolver before its list goes, with a lookup still running
     Make();
     Feed(kThree);
     page->SetResolve(true);
