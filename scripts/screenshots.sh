@@ -83,31 +83,6 @@ find_dialog() {
   done
   return 1
 }
-# The Connections page (the first page with a search bar, so the first whose Filter button
-# opens "Filter configuration"): on each page in turn a click where the search bar's
-# Filter button stands in the window of the stored size (right-aligned, before the
-# filter list).
-connections=""
-xdotool windowactivate --sync "$frame" 2>/dev/null || true
-for n in $(seq 1 12); do
-  xdotool mousemove --window "$frame" 540 146 click 1
-  if wait_for 3 find_dialog 'Filter configuration|Настройка фильтров'; then
-    sleep 1
-    shot "$dialog" "$out/filter.png"
-    xdotool key Escape
-    sleep 1
-    xdotool mousemove --window "$frame" 200 200 click 1
-    sleep 1
-    shot "$frame" "$out/connections.png"
-    connections=yes
-    break
-  fi
-  xdotool key Escape
-  xdotool key ctrl+Tab
-  sleep 1
-done
-[ -n "$connections" ] || echo "screenshots: no page opened the filter dialog" >&2
-
 xdotool windowactivate --sync "$frame" 2>/dev/null || true
 xdotool key --delay 400 F10 Right Right Right Up Return
 if wait_for 10 find_dialog 'About|^О '; then
