@@ -252,25 +252,37 @@ int CIP2CountryDB::GetFlagIndex(uint16_t code) const
 
 std::pair<int, wxString> CIP2CountryDB::Lookup(uint32_t address)
 {
+    int image = -1;
+    const Country* country = LookupCountry(address, image);
+    return country ? std::make_pair(image, country->m_wideName) : std::make_pair(-1, wxString());
+}
+
+const CIP2CountryDB::Country* CIP2CountryDB::LookupCountry(uint32_t address, int& image)
+{
+    image = -1;
     if (!IsPublicAddress(address))
-        return {-1, wxString()};
+        return nullptr;
     if (m_cache.size() <= kCacheLimit)
     {
         const auto cached = m_cache.find(address);
         if (cached != m_cache.end())
-            return {cached->second.m_image, m_countries[cached->second.m_country].m_wideName};
+        {
+            image = cached->second.m_image;
+            return &m_countries[cached->second.m_country];
+        }
     }
     else
         m_cache.clear();
     const int at = FindRange(address);
     if (at < 0)
-        return {-1, wxString()};
+        return nullptr;
     const Range& range = m_ranges[static_cast<size_t>(at)];
-    const int image = GetFlagIndex(range.m_code);
-    if (image < 0)
-        return {-1, wxString()};
-    m_cache[address] = Hit{image, range.m_country};
-    return {image, m_countries[range.m_country].m_wideName};
+    const int flag = GetFlagIndex(range.m_code);
+    if (flag < 0)
+        return nullptr;
+    m_cache[address] = Hit{flag, range.m_country};
+    image = flag;
+    return &m_countries[range.m_country];
 }
 
 int CIP2CountryDB::GetImageIndex(uint32_t address)

@@ -49,6 +49,9 @@ public:
     // (flag index, name), or (-1, empty). Found countries are cached; a country without a
     // flag has no name either.
     std::pair<int, wxString> Lookup(uint32_t address);
+    // The same without copying the name: the country (it lives as long as the table) and
+    // its flag index in image, or null and -1.
+    const Country* LookupCountry(uint32_t address, int& image);
 
     // The index of the range holding the address among ranges low..high; -1 when none
     // does (always on an empty table).

@@ -38,7 +38,7 @@ public:
     // The executable's folder and the data folders beside it, each ending in '/'.
     wxString GetAppDir() const { return m_appDir; }
     wxString GetImagesDir() const override { return m_appDir + wxS("images/"); }
-    wxString GetIP2CountryDir() const { return m_appDir + wxS("ip2country/"); }
+    wxString GetIP2CountryDir() const override { return m_appDir + wxS("ip2country/"); }
 
     bool OpenAddress(const wxString& address) override;
     void ShowHelp(const wxString& topic) override;

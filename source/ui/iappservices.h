@@ -9,6 +9,8 @@ public:
     virtual ~IAppServices() = default;
     // The folder of the pictures, ending in '/'.
     virtual wxString GetImagesDir() const = 0;
+    // The folder of the country table, beside the pictures' folder.
+    virtual wxString GetIP2CountryDir() const { return GetImagesDir() + wxS("../ip2country/"); }
     // Opens a web, mailto: or telnet: address with the desktop's handler; false when
     // nothing could.
     virtual bool OpenAddress(const wxString& address) = 0;

@@ -301,6 +301,9 @@ void CLevelGraph::DrawSeries(wxDC& dc, const wxRect& inner, const CLevelSeries& 
         if (points.size() <= 2)
             return;
         DecimatePolyline(points);
+        // samples of one moment may leave a single point
+        if (points.size() < 2)
+            return;
         // bevel joins: round ones cost the most of a long curve
         wxPen pen(colour, 2);
         pen.SetJoin(wxJOIN_BEVEL);

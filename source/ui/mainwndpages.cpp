@@ -5,6 +5,7 @@
 #include "core/rtexception.h"
 #include "logic/applogentry.h"
 #include "logic/iguibind.h"
+#include "pages/connectionstab.h"
 #include "pages/ipsettingstab.h"
 #include "pages/perfomancetab.h"
 #include "pages/stattab.h"
@@ -67,8 +68,25 @@ wxWindow* CMainWnd::CreatePerfomanceTab()
 wxWindow* CMainWnd::CreateConnectionsTab()
 {
     wxWindow* page = MakePage(PAGE_CONNECTIONS);
-    if (page)
-        AddPageTask(page, CMD_CONN_LIST, true, false, kConnectionListPeriod);
+    if (!page)
+    {
+        CConnectionsTab::Services services;
+        if (m_app)
+        {
+            services.imagesDir = m_app->GetImagesDir();
+            services.countryDir = m_app->GetIP2CountryDir();
+            services.open = [this](const wxString& address) { return m_app->OpenAddress(address); };
+        }
+        services.storage = &m_storage;
+        services.config = m_config;
+        services.natTableMax = [this] { return m_logic.GetNatTableMax(); };
+        services.natParams = [this] { return m_logic.GetNatParams(); };
+        services.listedConnections = [this](uint32_t n) { m_logic.GetResourceMonitor().SetListedConnections(n); };
+        services.applyOptimizations = [this] { m_logic.ApplyOptimizations(); };
+        services.refreshNow = [this] { m_logic.RefreshNow(); };
+        page = new CConnectionsTab(m_notebook, services);
+    }
+    AddPageTask(page, CMD_CONN_LIST, true, false, kConnectionListPeriod);
     return page;
 }
 
