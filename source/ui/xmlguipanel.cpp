@@ -33,14 +33,13 @@ CXMLGUIPanel::CXMLGUIPanel(wxWindow* parent, IGUIXMLExecutor* executor) : m_exec
     Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxVSCROLL, wxS("panel"));
     auto* top = new wxBoxSizer(wxVERTICAL);
     m_grid = new wxFlexGridSizer(3, 0, 0);
-    for (int c = 0; c < 3; ++c)
-        m_grid->AddGrowableCol(c, 1);
     top->Add(m_grid, 1, wxEXPAND);
     m_startup = new wxCheckBox(this, ID_XMLGUI_STARTUP, _("Apply at Startup"));
     m_startup->Bind(wxEVT_CHECKBOX, &CXMLGUIPanel::OnChange, this);
     top->Add(m_startup, 0, wxALL, kBorder);
     SetSizer(top);
-    SetScrollRate(0, 10);
+    SetScrollRate(10, 10);
+    Bind(wxEVT_SIZE, &CXMLGUIPanel::OnSize, this);
 }
 
 void CXMLGUIPanel::SetDescription(bool show, const std::string& description)
@@ -73,6 +72,7 @@ std::string CXMLGUIPanel::BuildExecXML(const std::string& filter)
 void CXMLGUIPanel::Rebuild()
 {
     m_controls.clear();
+    m_blockGrids.clear();
     // The sizers of the blocks go with their boxes; every other child but the start-up
     // box goes after them.
     m_grid->Clear(false);
@@ -102,8 +102,7 @@ void CXMLGUIPanel::Build()
             auto* box = new wxStaticBox(this, wxID_ANY, FromDescription(entry.caption));
             auto* frame = new wxStaticBoxSizer(box, wxVERTICAL);
             auto* grid = new wxFlexGridSizer(2, 0, 0);
-            grid->AddGrowableCol(0, 1);
-            grid->AddGrowableCol(1, 1);
+            m_blockGrids.push_back(grid);
             frame->Add(grid, 1, wxEXPAND | wxALL, kBorder);
             for (const CXMLGUIModel::Entry& child : entry.children)
             {
@@ -154,7 +153,7 @@ void CXMLGUIPanel::AddItem(wxWindow* parent, wxSizer* sizer, size_t index)
         if (!item.desc.empty())
             label->SetToolTip(FromDescription(item.desc));
         row->Add(label, 0, wxALIGN_CENTER_VERTICAL);
-        control = new wxTextCtrl(parent, id, wxString(), wxDefaultPosition, wxSize(40, 20), 0, validator);
+        control = new wxTextCtrl(parent, id, wxString(), wxDefaultPosition, wxSize(40, -1), 0, validator);
         control->Bind(wxEVT_TEXT, &CXMLGUIPanel::OnChange, this);
         row->Add(control, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
         sizer->Add(row, 0, kItemFlags, kBorder);
@@ -215,11 +214,70 @@ void CXMLGUIPanel::ShowStates()
     }
 }
 
+void CXMLGUIPanel::SetColumns(int top, int inner)
+{
+    const auto set = [](wxFlexGridSizer* grid, int columns) {
+        for (int c = 0; c < 3; ++c)
+            if (grid->IsColGrowable(static_cast<size_t>(c)))
+                grid->RemoveGrowableCol(static_cast<size_t>(c));
+        grid->SetCols(columns);
+        for (int c = 0; c < columns; ++c)
+            grid->AddGrowableCol(static_cast<size_t>(c), 1);
+    };
+    set(m_grid, top);
+    for (wxFlexGridSizer* grid : m_blockGrids)
+        set(grid, inner);
+}
+
 void CXMLGUIPanel::FitPanel()
 {
+    const int width = GetClientSize().x;
+    m_fittedWidth = width;
+    int bestTop = 3, bestInner = 2;
+    wxSize best, narrowest;
+    bool fits = false;
+    for (int top = 3; top >= 1; --top)
+        for (int inner = 2; inner >= 1; --inner)
+        {
+            SetColumns(top, inner);
+            const wxSize min = GetSizer()->GetMinSize();
+            if (narrowest == wxSize() || min.x < narrowest.x)
+            {
+                narrowest = min;
+                if (!fits)
+                {
+                    best = min;
+                    bestTop = top;
+                    bestInner = inner;
+                }
+            }
+            if (min.x <= width && (!fits || min.y < best.y))
+            {
+                fits = true;
+                best = min;
+                bestTop = top;
+                bestInner = inner;
+            }
+        }
+    SetColumns(bestTop, bestInner);
+    const wxSize min(narrowest.x, best.y);
+    const bool changed = min != GetMinSize();
+    SetMinSize(min);
     Layout();
-    SetMinSize(GetSizer()->GetMinSize());
     FitInside();
+    // the owner's layout gives the panel its new height
+    if (changed && GetParent())
+        CallAfter([this] {
+            if (GetParent())
+                GetParent()->Layout();
+        });
+}
+
+void CXMLGUIPanel::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    if (GetClientSize().x != m_fittedWidth)
+        FitPanel();
 }
 
 bool CXMLGUIPanel::ItemOf(const wxCommandEvent& event, size_t& item) const

@@ -18,7 +18,9 @@ class wxFlexGridSizer;
 // and sends sets through it when a button is pressed.
 //
 // Its owner gives it the description on every statistics result (SetDescription without
-// show, then UpdateValues) and with show when the panel is to be shown.
+// show, then UpdateValues) and with show when the panel is to be shown. Blocks stand
+// three in a row with their items two in a row as long as the width allows; a narrower
+// panel puts fewer in a row rather than cutting labels off.
 class CXMLGUIPanel : public wxScrolled<wxPanel>
 {
 public:
@@ -58,7 +60,12 @@ private:
     // The controls' states into the model, and back.
     void ReadStates();
     void ShowStates();
+    // Lays the panel out for its width: the columns of the top grid (3 to 1) and of the
+    // blocks' grids (2 or 1) whose layout fits with the least height; the minimum size
+    // is then that height and the narrowest layout's width.
     void FitPanel();
+    void SetColumns(int top, int inner);
+    void OnSize(wxSizeEvent& event);
     bool ItemOf(const wxCommandEvent& event, size_t& item) const;
 
     void OnButton(wxCommandEvent& event);
@@ -72,5 +79,7 @@ private:
     bool m_built = false;
     int m_idCounter = ID_XMLGUI_STARTUP + 1;
     wxFlexGridSizer* m_grid;
+    std::vector<wxFlexGridSizer*> m_blockGrids;
+    int m_fittedWidth = -1;
     wxCheckBox* m_startup;
 };
