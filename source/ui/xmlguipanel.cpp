@@ -30,7 +30,7 @@ wxString FromDescription(const std::string& text)
 
 CXMLGUIPanel::CXMLGUIPanel(wxWindow* parent, IGUIXMLExecutor* executor) : m_executor(executor)
 {
-    Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxVSCROLL, wxS("panel"));
+    Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxVSCROLL | wxHSCROLL, wxS("panel"));
     auto* top = new wxBoxSizer(wxVERTICAL);
     m_grid = new wxFlexGridSizer(3, 0, 0);
     top->Add(m_grid, 1, wxEXPAND);
