@@ -5,6 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+const char kExecInputChars[] = "0123456789.,eE+-";
 
 namespace
 {
@@ -12,14 +15,9 @@ const size_t kMaxCommand = 255; // the panel's command buffer holds 255 characte
 const size_t kMaxDecDigits = 9;
 const size_t kMaxStrValue = 31;
 
-struct DescItem
+CExecItemRule ReadItem(const CXMLDoc& doc)
 {
-    std::string type, id, valueTo, valueToOn, valueToOff, inputType;
-};
-
-DescItem ReadItem(const CXMLDoc& doc)
-{
-    DescItem item;
+    CExecItemRule item;
     item.type = doc.GetChildAttribute("type");
     item.id = doc.GetChildAttribute("id");
     item.valueTo = doc.GetChildAttribute("value_to");
@@ -30,9 +28,9 @@ DescItem ReadItem(const CXMLDoc& doc)
 }
 
 // The "ui" items of a description: those under the root and those inside its blocks.
-std::vector<DescItem> ReadDescription(const std::string& description)
+std::vector<CExecItemRule> ReadDescription(const std::string& description)
 {
-    std::vector<DescItem> items;
+    std::vector<CExecItemRule> items;
     CXMLDoc doc;
     doc.Parse(description);
     if (!doc.FindElement())
@@ -74,11 +72,8 @@ bool IsStrValue(const std::string& value)
     if (value.empty() || value.size() > kMaxStrValue)
         return false;
     for (const char c : value)
-    {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (!charclass::IsDigit(u) && c != '.' && c != ',' && c != 'e' && c != 'E' && c != '+' && c != '-')
+        if (c == '\0' || !std::strchr(kExecInputChars, c))
             return false;
-    }
     return true;
 }
 
@@ -141,13 +136,14 @@ bool Format(const std::string& format, const char* kinds, const std::string& tex
             break;
         }
     }
-    if (out.size() > kMaxCommand)
+    if (!converted || out.size() > kMaxCommand)
         return Fail(out);
     return true;
 }
 
-// The command the description gives for an item in this state; empty for none.
-std::string ItemCommand(const DescItem& item, const std::string& value)
+} // namespace
+
+std::string BuildItemCommand(const CExecItemRule& item, const std::string& value)
 {
     std::string command;
     if (item.type == "radio")
@@ -179,7 +175,6 @@ std::string ItemCommand(const DescItem& item, const std::string& value)
     }
     return command.size() > kMaxCommand ? std::string() : command;
 }
-} // namespace
 
 bool FormatTextCommand(const std::string& format, const std::string& text, std::string& out)
 {
@@ -200,18 +195,18 @@ std::vector<CExecCommand> BuildExecCommands(const std::string& description, cons
         *parsed = ok;
     if (!ok)
         return commands;
-    const std::vector<DescItem> items = ReadDescription(description);
+    const std::vector<CExecItemRule> items = ReadDescription(description);
     while (doc.FindChildElement("exec_item"))
     {
         const std::string text = doc.GetChildText();
         if (text.empty())
             continue;
         const std::string id = doc.GetChildAttribute("id");
-        for (const DescItem& item : items)
+        for (const CExecItemRule& item : items)
         {
             if (item.id != id)
                 continue;
-            const std::string command = ItemCommand(item, doc.GetChildAttribute("value"));
+            const std::string command = BuildItemCommand(item, doc.GetChildAttribute("value"));
             if (!command.empty() && command == text)
                 commands.push_back({id, command});
             break; // the first item with the id decides

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/execitemrule.h"
+
 #include <string>
 #include <vector>
 
@@ -14,7 +16,8 @@
 //   input:  "dec" takes a decimal number (optional sign, at most 9 digits), "str" a text
 //           of the characters the panel's field admits (digits . , e E + -, at most 31),
 //           formatted into "value_to";
-// any other type, value or format gives no command. The rebuilt command is run only when
+// a "value_to" that is formatted must hold exactly one conversion; any other type, value
+// or format gives no command, and so does a command over 255 characters. The rebuilt command is run only when
 // it is exactly the exec item's text, so a set whose text was changed runs nothing.
 struct CExecCommand
 {
@@ -27,11 +30,19 @@ struct CExecCommand
 std::vector<CExecCommand> BuildExecCommands(const std::string& description, const std::string& execSet,
                                             bool* parsed = nullptr);
 
+// The command an item gives in a state (the exec item's "value"), by the rules above;
+// empty for none. The settings panel builds its sets with it.
+std::string BuildItemCommand(const CExecItemRule& item, const std::string& value);
+
+// The characters the settings panel's input field admits.
+extern const char kExecInputChars[];
+
 // True when the set parses and its root's "startup" attribute is "true".
 bool IsStartupExecSet(const std::string& execSet);
 
-// Fills a description's command format: "%%" is '%'; at most one conversion, "%s" for a
+// Fills a description's command format: "%%" is '%'; exactly one conversion, "%s" for a
 // text, "%d" "%i" "%u" "%x" "%X" for a number (x and X as 32-bit unsigned, like printf).
-// False (out empty) for any other conversion, a second one, or more than 255 characters.
+// False (out empty) for any other conversion, none or a second one, or more than 255
+// characters.
 bool FormatTextCommand(const std::string& format, const std::string& text, std::string& out);
 bool FormatNumberCommand(const std::string& format, long number, std::string& out);

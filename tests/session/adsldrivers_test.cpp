@@ -344,14 +344,14 @@ TEST(ADSLExecSet, CommandFormats)
     EXPECT_EQ(out, "echo gainv64 > x");
     EXPECT_TRUE(FormatNumberCommand("100%% at %d", -3, out));
     EXPECT_EQ(out, "100% at -3");
-    EXPECT_TRUE(FormatTextCommand("connection --up", "x", out));
-    EXPECT_EQ(out, "connection --up");
-    for (const char* bad : {"%s %s", "%n", "%d", "%", "%08s", "%p"})
+    for (const char* bad : {"%s %s", "%n", "%d", "%", "%08s", "%p", "connection --up", "100%%"})
     {
         EXPECT_FALSE(FormatTextCommand(bad, "a", out)) << bad;
         EXPECT_EQ(out, "");
     }
     EXPECT_FALSE(FormatNumberCommand("%s", 1, out));
+    EXPECT_FALSE(FormatNumberCommand("gain", 1, out));
+    EXPECT_FALSE(FormatNumberCommand("%d%x", 1, out));
     EXPECT_TRUE(FormatTextCommand(std::string(249, 'c') + " %s", "12345", out));
     EXPECT_FALSE(FormatTextCommand(std::string(250, 'c') + " %s", "12345", out)); // 256 characters
 }
@@ -374,6 +374,21 @@ TEST(ADSLExecSet, InputTypes)
               (std::vector<std::string>{"s 1.5e-3"}));
     EXPECT_EQ(commands({{"o", "1", "o1"}, {"r", "true", "r r"}, {"r", "false", ""}}),
               (std::vector<std::string>{"r r"}));
+}
+
+TEST(ADSLExecSet, AFormatWithoutItsOneConversionGivesNoCommand)
+{
+    // each format would give the exec item's text if it were used as it is
+    const std::string ui = "<x><ui id=\"c\" type=\"check\" value_to=\"--mod c\"/>"
+                           "<ui id=\"r\" type=\"radio\" value_to=\"--retrain\"/>"
+                           "<ui id=\"d\" type=\"input\" input_type=\"dec\" value_to=\"--snr 5\"/>"
+                           "<ui id=\"s\" type=\"input\" input_type=\"str\" value_to=\"--snr 5\"/>"
+                           "<ui id=\"b\" type=\"button\" value_to=\"--up\"/></x>";
+    const std::vector<CExecCommand> commands = BuildExecCommands(
+        ui, ExecSet({{"c", "true", "--mod c"}, {"r", "true", "--retrain"}, {"d", "5", "--snr 5"},
+                     {"s", "5", "--snr 5"}, {"b", "", "--up"}}));
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].command, "--up") << "a button's command is used as it is";
 }
 
 // ---------------------------------------------------------------- AR7
