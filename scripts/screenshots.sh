@@ -18,6 +18,7 @@
 #   wizard-ssh-keys.png   the pages of Tools/Connection Wizard
 #   problem.png  the connection-problem window after a wrong password in the wizard
 #   applog.png   the Application Log window of View/Log
+#   filter.png   the filter dialog of the Connections page
 #
 #   scripts/screenshots.sh OUTDIR        (build folder: $VELMORA_BUILD or build/default;
 #                                         VELMORA_LANG=158 for the Russian window)
@@ -171,6 +172,26 @@ if wait_for 10 find_dialog 'Application Log|Журнал программы'; th
   sleep 1
 else
   echo "screenshots: the application log did not open" >&2
+fi
+
+# The filter dialog of the Connections page (the second page): the tabs take the focus
+# from a click on the first tab, Page Down turns to the page, a click puts the focus in
+# the find field, and four Tabs reach the Filter button (Next and Clear are disabled).
+xdotool windowactivate --sync "$frame" 2>/dev/null || true
+xdotool mousemove --window "$frame" 30 103 click 1
+sleep 0.5
+xdotool key Page_Down
+sleep 1
+xdotool mousemove --window "$frame" 110 144 click 1
+sleep 0.5
+xdotool key --delay 200 Tab Tab Tab Tab space
+if wait_for 10 find_dialog 'Filter configuration|Настройка фильтров'; then
+  sleep 1
+  shot "$dialog" "$out/filter.png"
+  xdotool key Escape
+  sleep 1
+else
+  echo "screenshots: the filter dialog did not open" >&2
 fi
 
 # The connection wizard from the menu, over the stored connection. Its own loop takes the
