@@ -534,10 +534,10 @@ TEST_F(CMainWndPeersTest, ThePerfomancePageShowsTheRoutersLevelsAndStateAndItsBa
         EXPECT_EQ(task.m_propertyId, id);
     }
 
-    // The counters of linux26: conntrack max 4096 with 143 objects in use (none listed,
-    // so all of them count as leaked), 30200 kB of memory with 6548 kB free, routing
-    // cache max 8192 with 52 in use.
-    const std::vector<std::string> state = {"4096",  "143",   "143",  "0",    "0", "30200", "23652", "6548",
+    // The counters of linux26: conntrack max 4096 with 143 objects in use (the
+    // Connections page lists 3 of them, so 140 count as leaked), 30200 kB of memory with
+    // 6548 kB free, routing cache max 8192 with 52 in use.
+    const std::vector<std::string> state = {"4096",  "143",   "140",  "0",    "0", "30200", "23652", "6548",
                                             "78 %",  "0",     "8192", "52",   "0", "0",     "0"};
     ASSERT_TRUE(guitest::WaitFor([&] { return page->Labels() == state; }, kConnectMs))
         << testing::PrintToString(page->Labels());
