@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/string.h>
 #include <wx/toplevel.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace guitest
@@ -37,6 +39,18 @@ wxImage TrayCorner();
 int CountInTray(unsigned char r, unsigned char g, unsigned char b);
 // Writes the image scaled by an integer factor (nearest neighbour) as PNG.
 bool SaveScaledPng(const wxImage& image, int factor, const std::string& path);
+// An active event loop, as the program has while it runs: without one a progress box
+// makes a loop of its own and deletes it with itself, under a yield that runs on it.
+class CActiveLoop
+{
+public:
+    CActiveLoop() : m_activator(std::make_unique<wxEventLoopActivator>(&m_loop)) {}
+    ~CActiveLoop() { m_activator.reset(); }
+
+private:
+    wxGUIEventLoop m_loop;
+    std::unique_ptr<wxEventLoopActivator> m_activator;
+};
 } // namespace guitest
 
 // Skips the current test when there is no display.

@@ -63,19 +63,6 @@ void Press(wxWindow* button)
     sim.MouseClick();
 }
 
-// An active event loop, as the program has while it runs. (Without one each box makes
-// a loop of its own and deletes it with itself, under a yield that runs on it.)
-class CActiveLoop
-{
-public:
-    CActiveLoop() : m_activator(std::make_unique<wxEventLoopActivator>(&m_loop)) {}
-    ~CActiveLoop() { m_activator.reset(); }
-
-private:
-    wxGUIEventLoop m_loop;
-    std::unique_ptr<wxEventLoopActivator> m_activator;
-};
-
 class ProgressDlgTest : public CGuiTest
 {
 protected:
@@ -84,7 +71,7 @@ protected:
         CGuiTest::SetUp();
         if (IsSkipped())
             return;
-        loop = std::make_unique<CActiveLoop>();
+        loop = std::make_unique<guitest::CActiveLoop>();
         frame = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(40, 40), wxSize(400, 300));
         ASSERT_TRUE(guitest::ShowAndSettle(frame));
     }
@@ -96,7 +83,7 @@ protected:
         loop.reset();
     }
 
-    std::unique_ptr<CActiveLoop> loop;
+    std::unique_ptr<guitest::CActiveLoop> loop;
     wxFrame* frame = nullptr;
 };
 } // namespace
@@ -168,7 +155,7 @@ protected:
     {
         CMainWndTest::SetUp();
         if (!IsSkipped())
-            loop = std::make_unique<CActiveLoop>();
+            loop = std::make_unique<guitest::CActiveLoop>();
     }
 
     // The window on the screen with a link worker (fake unless real).
@@ -182,7 +169,7 @@ protected:
     }
     void PostResultEvent() { wxPostEvent(frame.get(), wxThreadEvent(wxEVT_LINK_RESULT, 0)); }
 
-    std::unique_ptr<CActiveLoop> loop;
+    std::unique_ptr<guitest::CActiveLoop> loop;
 };
 
 // Keeps the link's results from the window until released.

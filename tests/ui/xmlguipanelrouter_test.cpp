@@ -107,19 +107,6 @@ std::vector<std::string> Configured(const std::string& received)
     return out;
 }
 
-// An active event loop, as the program has while it runs: the progress box that sending
-// a set opens would otherwise make a loop of its own and delete it under a yield.
-class CActiveLoop
-{
-public:
-    CActiveLoop() : m_activator(std::make_unique<wxEventLoopActivator>(&m_loop)) {}
-    ~CActiveLoop() { m_activator.reset(); }
-
-private:
-    wxGUIEventLoop m_loop;
-    std::unique_ptr<wxEventLoopActivator> m_activator;
-};
-
 class CXMLGUIPanelRouterTest : public CMainWndTest
 {
 protected:
@@ -153,7 +140,7 @@ protected:
     }
     void Press(const std::string& id) { Send(page->panel->GetControl(Item(id)), wxEVT_BUTTON); }
 
-    CActiveLoop loop;
+    guitest::CActiveLoop loop;
     CSettingsPage* page = nullptr;
     CConfigHostKeyStore hostKeys{config};
 };
