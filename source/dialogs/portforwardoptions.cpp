@@ -35,9 +35,6 @@ CPortForwardOptions::CPortForwardOptions(wxWindow* parent)
           return wxMessageBox(text, caption, style, this);
       })
 {
-    // the port field sits inside the group box
-    SetExtraStyle(GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
-
     auto* box = new wxStaticBoxSizer(wxHORIZONTAL, this, _("Auto Port Forwarding"));
     wxStaticBox* frame = box->GetStaticBox();
     box->Add(new wxStaticText(frame, wxID_ANY, _("Minimal port number:")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);

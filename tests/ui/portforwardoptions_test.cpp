@@ -14,6 +14,7 @@
 #include <wx/radiobut.h>
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
+#include <wx/treebook.h>
 
 #include <string>
 #include <vector>
@@ -201,6 +202,25 @@ TEST_F(CPortForwardOptionsTest, OkRefusesAPortOutOfRange)
     page->SaveSettings(m_store);
     EXPECT_EQ(Reread()->GetPFAutoStartPort(), 2048);
     dialog->Destroy();
+
+    // inside a tree book, as the options dialog holds it, and not the page shown
+    auto* sheet = new wxDialog(nullptr, wxID_ANY, wxS("Options"));
+    sheet->SetExtraStyle(sheet->GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
+    auto* book = new wxTreebook(sheet, wxID_ANY);
+    book->AddPage(new wxPanel(book), wxS("General"), true);
+    page = new CPortForwardOptions(book);
+    book->AddPage(page, wxS("P. Forward"));
+    page->LoadSettings(m_store);
+    page->SetMessageBox([&](const wxString& text, const wxString& caption, long) {
+        shown.push_back((caption + ": " + text).utf8_string());
+        return wxOK;
+    });
+    shown.clear();
+    EXPECT_TRUE(sheet->Validate());
+    page->GetMinimalPortText()->ChangeValue(wxS("65536"));
+    EXPECT_FALSE(sheet->Validate());
+    EXPECT_EQ(shown, std::vector<std::string>{"Error: Port value out of range!"});
+    sheet->Destroy();
 }
 
 TEST_F(CPortForwardOptionsTest, TheRadiosSwapTheListsAndBothAreSaved)
