@@ -82,9 +82,9 @@ CGeneralOptions::CGeneralOptions(wxWindow* parent, CAdvancedOptDlg::NatValues na
     wxStaticBox* scriptBox = script->GetStaticBox();
     m_script = new wxCheckBox(scriptBox, ID_SCRIPT, wxString());
     m_scriptPath = new wxTextCtrl(scriptBox, wxID_ANY, wxString(), wxDefaultPosition, wxSize(100, -1));
-    m_scriptButton = new wxButton(scriptBox, ID_SCRIPT_BROWSE, wxS("..."), wxDefaultPosition, wxDefaultSize,
-                                  wxBU_EXACTFIT | wxBORDER_NONE);
+    m_scriptButton = new wxButton(scriptBox, ID_SCRIPT_BROWSE, wxS("..."), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     script->Add(m_script, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+    // 100 pixels at least; a wider page gives the path the room
     script->Add(m_scriptPath, 1, wxALIGN_CENTER_VERTICAL | wxALL, 3);
     script->Add(m_scriptButton, 0, wxALIGN_CENTER_VERTICAL);
     column->Add(script, 0, wxEXPAND | wxBOTTOM, 5);

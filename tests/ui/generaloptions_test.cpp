@@ -422,7 +422,8 @@ TEST_F(CGeneralOptionsTest, ControlsAndWhatThePageNeverEnables)
         EXPECT_EQ(c.control->IsEnabled(), c.enabled);
     }
     EXPECT_TRUE(m_page->GetDisabledRadio()->GetValue());
-    EXPECT_EQ(m_page->GetScriptPath()->GetSize().x, 100);
+    EXPECT_EQ(m_page->GetScriptPath()->GetMinSize().x, 100);
+    EXPECT_GE(m_page->GetScriptPath()->GetSize().x, 100);
     // the languages this PC has, with their stored ids
     wxComboBox* list = m_page->GetLanguageList();
     EXPECT_TRUE(list->HasFlag(wxCB_READONLY));
