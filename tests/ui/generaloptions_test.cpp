@@ -558,6 +558,11 @@ TEST_F(CGeneralOptionsTest, LanguageChangeIsReportedOnce)
     EXPECT_TRUE(m_page->SaveSettings(m_store));
     EXPECT_EQ(Reread()->GetLanguage(), 0);
 
+    // the list's text events are not a choice: one event per input
+    list->SetStringSelection("Russian");
+    Send(list, wxEVT_TEXT);
+    EXPECT_EQ(m_page->GetLanguage(), 0);
+
     // an id not listed selects the first entry, and is kept as given
     m_page->SetLanguage(7);
     guitest::ProcessEvents();
