@@ -33,3 +33,16 @@ int LanguageFromStoredId(int storedId)
         }
     return wxLANGUAGE_DEFAULT;
 }
+
+bool IsStoredLanguageAvailable(int storedId)
+{
+    for (const LanguageRow& row : InterfaceLanguages())
+        if (row.storedId == storedId)
+        {
+            if (!row.canonical[0])
+                return true;
+            const int language = ToolkitLanguage(row);
+            return language != wxLANGUAGE_UNKNOWN && wxLocale::IsAvailable(language);
+        }
+    return false;
+}

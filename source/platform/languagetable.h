@@ -18,3 +18,7 @@ const std::vector<LanguageRow>& InterfaceLanguages();
 // The toolkit's language for a stored id (the one with the row's canonical name): the
 // system default for 0 and for ids not in the table.
 int LanguageFromStoredId(int storedId);
+
+// Whether the toolkit can switch to the language of a stored id on this PC: always for
+// the system default (0), never for ids not in the table.
+bool IsStoredLanguageAvailable(int storedId);

@@ -28,3 +28,18 @@ TEST(LanguageTable, ListsTheThreeLanguagesInOrder)
     EXPECT_STREQ(rows[1].name, "English");
     EXPECT_STREQ(rows[2].name, "Russian");
 }
+
+TEST(LanguageTable, AvailabilityOnThisPC)
+{
+    EXPECT_TRUE(IsStoredLanguageAvailable(0)) << "the system default always is";
+    for (int stored : {1, 57, 59, 157, 159, -1, 100000})
+        EXPECT_FALSE(IsStoredLanguageAvailable(stored)) << stored;
+    // a row is available exactly when the C library can switch to its locale
+    for (const LanguageRow& row : InterfaceLanguages())
+        if (row.canonical[0])
+        {
+            EXPECT_EQ(IsStoredLanguageAvailable(row.storedId),
+                      wxLocale::IsAvailable(LanguageFromStoredId(row.storedId)))
+                << row.canonical;
+        }
+}
