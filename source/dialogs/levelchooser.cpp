@@ -7,13 +7,18 @@
 #include <wx/slider.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+
 namespace
 {
 wxSlider* MakeSlider(wxWindow* parent, int id)
 {
-    return new wxSlider(parent, id, 50, 0, 100, wxDefaultPosition, wxSize(60, 200),
-                        wxSL_VERTICAL | wxSL_INVERSE | wxSL_LABELS | wxSL_MIN_MAX_LABELS | wxSL_VALUE_LABEL,
-                        wxDefaultValidator, wxS("slider"));
+    auto* slider = new wxSlider(parent, id, 50, 0, 100, wxDefaultPosition, wxSize(60, 200),
+                                wxSL_VERTICAL | wxSL_INVERSE | wxSL_LABELS | wxSL_MIN_MAX_LABELS | wxSL_VALUE_LABEL,
+                                wxDefaultValidator, wxS("slider"));
+    // Wide enough for its "100" and value labels.
+    slider->SetMinSize(wxSize(std::max(60, slider->GetBestSize().x), 200));
+    return slider;
 }
 } // namespace
 

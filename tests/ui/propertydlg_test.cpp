@@ -23,6 +23,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/slider.h>
+#include <wx/stattext.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -635,4 +636,62 @@ TEST_F(CMainWndOptionsTest, TheSyslogServerIsMadeAgainOnlyWhenItsPortChanged)
     Command(ID_OPTIONS);
     EXPECT_EQ(ports, (std::vector<int>{syslogPort, newPort}));
     EXPECT_TRUE(frame->GetLogic().HasSyslogServer());
+}
+
+TEST_F(CPropertyDlgTest, EnglishAndRussianTextsFit)
+{
+    wxLogNull quiet;
+    std::unique_ptr<wxLocale> russian;
+    for (const char* language : {"en", "ru"})
+    {
+        if (std::string(language) == "ru")
+        {
+            russian = std::make_unique<wxLocale>();
+            russian->Init(wxLANGUAGE_RUSSIAN, wxLOCALE_DONT_LOAD_DEFAULT);
+            wxLocale::AddCatalogLookupPathPrefix(wxS(VELMORA_BUILD_DIR "/i18n"));
+            ASSERT_TRUE(russian->AddCatalog(wxS("velmora")));
+        }
+        for (cPanelType type : {PROP_NAT, PROP_ROUTING})
+        {
+            CPropertyDlg& dialog = Make(type);
+            ASSERT_TRUE(guitest::ShowAndSettle(&dialog));
+            const CPropertyDlg::CThresholdPage& t = Page(type);
+            if (std::string(language) == "ru")
+            {
+                EXPECT_EQ(dialog.GetBookCtrl()->GetPageText(static_cast<size_t>(dialog.FindPage(PROP_ROUTING))),
+                          wxString::FromUTF8("Маршруты"));
+                EXPECT_NE(t.reactions->GetWarningList()->GetString(0), "Nothing");
+            }
+            // every control whole inside the dialog, the two boxes apart
+            std::vector<wxWindow*> controls = {t.levels, t.reactions, t.reactions->GetWarningList(),
+                                               t.reactions->GetAlarmList()};
+            if (t.repair)
+            {
+                controls.push_back(t.repair);
+                EXPECT_GE(t.repair->GetSize().x, t.repair->GetBestSize().x) << language;
+            }
+            for (wxWindow* w : t.levels->GetChildren())
+                controls.push_back(w);
+            for (wxWindow* w : t.reactions->GetChildren())
+                controls.push_back(w);
+            const wxRect inside = dialog.GetClientRect();
+            for (wxWindow* w : controls)
+            {
+                const wxRect r(dialog.ScreenToClient(w->GetScreenPosition()), w->GetSize());
+                EXPECT_TRUE(inside.Contains(r)) << language << " " << w->GetName().ToStdString();
+                if (auto* label = dynamic_cast<wxStaticText*>(w))
+                {
+                    EXPECT_GE(label->GetSize().x, label->GetBestSize().x) << label->GetLabel().utf8_string();
+                }
+            }
+            EXPECT_FALSE(t.levels->GetScreenRect().Intersects(t.reactions->GetScreenRect())) << language;
+            // the sliders' "100" labels whole
+            for (wxSlider* slider : {t.levels->GetWarningSlider(), t.levels->GetAlarmSlider()})
+                EXPECT_GE(slider->GetSize().x, slider->GetBestSize().x) << language;
+            guitest::ProcessEvents();
+            SaveForViewing(guitest::GrabScreen(dialog.GetScreenRect()),
+                           std::string("propertydlg-") + language + "-" + std::to_string(type));
+            dialog.Hide();
+        }
+    }
 }
