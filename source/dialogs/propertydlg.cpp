@@ -24,7 +24,7 @@
 #include <wx/statbox.h>
 
 #include <algorithm>
-#include <exception>
+#include <string>
 
 const char* const CPropertyDlg::kIconFiles[10] = {
     "general_options.ico", "nat_options.ico",    "mem_options.ico",   "route_options.ico", "cpu_options.ico",
@@ -92,6 +92,7 @@ bool CPropertyDlg::Create(cPanelType page, const wxString& title, const wxString
         CreateButtons(wxOK | wxCANCEL | wxHELP);
         wxBookCtrlBase* book = GetBookCtrl();
         book->SetImageList(m_images);
+
         for (cPanelType type : {PROP_NAT, PROP_MEMORY, PROP_ROUTING, PROP_CPU})
         {
             auto* panel = new wxPanel(book, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
