@@ -19,6 +19,8 @@
 #   problem.png  the connection-problem window after a wrong password in the wizard
 #   applog.png   the Application Log window of View/Log
 #   filter.png   the filter dialog of the Connections page
+#   options-N.png  the options dialog of Tools/Options, once per page in the order of
+#                its page tree
 #
 #   scripts/screenshots.sh OUTDIR        (build folder: $VELMORA_BUILD or build/default;
 #                                         VELMORA_LANG=158 for the Russian window)
@@ -158,6 +160,34 @@ if wait_for 10 find_dialog 'An update is available|Доступно обновл
   xdotool key Escape
 else
   echo "screenshots: the update dialog did not open" >&2
+fi
+
+# The options dialog (the last item of the Tools menu), one picture per page: a click on
+# the first entry of the page tree puts the focus there, then Down goes on until the
+# dialog looks as before (the last page).
+xdotool windowactivate --sync "$frame" 2>/dev/null || true
+xdotool key --delay 400 F10 Right Right Up Return
+if wait_for 10 find_dialog '^Options$|^Параметры$'; then
+  options=$dialog
+  sleep 1
+  xdotool mousemove --window "$options" 40 18 click 1
+  xdotool key Home
+  xdotool mousemove 1270 1010
+  sleep 1
+  shot "$options" "$out/options-1.png"
+  previous=$(import -window "$options" png:- | md5sum)
+  for n in $(seq 2 12); do
+    xdotool key Down
+    sleep 1
+    now=$(import -window "$options" png:- | md5sum)
+    [ "$now" = "$previous" ] && break
+    previous=$now
+    shot "$options" "$out/options-$n.png"
+  done
+  xdotool key Escape
+  sleep 1
+else
+  echo "screenshots: the options dialog did not open" >&2
 fi
 
 # The application log: the last item of the View menu the keys reach (Help Panel is

@@ -106,6 +106,7 @@ CMainWnd::CMainWnd(CConfigData* config, IAppServices* app, const wxString& title
             dialog.SetOpener([this](const wxString& link) { return m_app->OpenAddress(link); });
         dialog.ShowModal();
     };
+    m_dialogs.options = [this](int page, bool* restart) { return RunOptionsDialog(page, restart); };
     m_dialogs.compatibilityReport = [](CReportWindow& report) { return report.ShowModal(); };
     m_dialogs.popupMenu = [this](wxMenu& menu, const wxPoint& position) { PopupMenu(&menu, position); };
     m_dialogs.connectionWizard = [this](CConParams& params) {

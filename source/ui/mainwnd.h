@@ -139,6 +139,9 @@ public:
     void SetPageFactory(PageFactory factory) { m_pageFactory = std::move(factory); }
     void SetDialogs(const Dialogs& dialogs);
     const Dialogs& GetDialogs() const { return m_dialogs; }
+    // The window's own options dialog (its options hook): modal on a page, its pages
+    // written back on OK, the restart question asked through the message hook.
+    bool RunOptionsDialog(int page, bool* restart);
 
 private:
     void LoadSettings();

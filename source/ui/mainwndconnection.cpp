@@ -5,6 +5,7 @@
 #include "core/configdata.h"
 #include "core/conparams.h"
 #include "core/rtexception.h"
+#include "dialogs/propertydlg.h"
 #include "logic/applogentry.h"
 #include "platform/debugtrace.h"
 #include "ui/helppanel.h"
@@ -160,7 +161,6 @@ void CMainWnd::ShowOptions(int page)
     try
     {
         const int syslogPort = m_storage.GetSysLogUDPPort();
-        // Until the options dialog exists nothing is offered.
         bool restart = false;
         if (!m_dialogs.options || !m_dialogs.options(page, &restart))
             return;
@@ -182,6 +182,20 @@ void CMainWnd::ShowOptions(int page)
     catch (...)
     {
     }
+}
+
+bool CMainWnd::RunOptionsDialog(int page, bool* restart)
+{
+    CPropertyDlg dialog(&m_storage, m_app ? m_app->GetImagesDir() : wxString());
+    dialog.SetMessageHook([this](const wxString& text, const wxString& caption, long style) {
+        return m_dialogs.message(text, caption, style);
+    });
+    if (m_app)
+        dialog.SetHelpHook([this](const wxString& topic) { m_app->ShowHelp(topic); });
+    if (!dialog.Create(static_cast<cPanelType>(page), _("Options"), wxS("dialog")) || dialog.ShowModal() != wxID_OK)
+        return false;
+    dialog.SaveData(restart);
+    return true;
 }
 
 void CMainWnd::OnOptions(wxCommandEvent&)
