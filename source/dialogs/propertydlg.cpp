@@ -1,7 +1,10 @@
 #include "dialogs/propertydlg.h"
 
 #include "core/propertystorage.h"
+#include "dialogs/generaloptions.h"
 #include "dialogs/levelchooser.h"
+#include "dialogs/logoptions.h"
+#include "dialogs/portforwardoptions.h"
 #include "dialogs/reactionchooser.h"
 #include "dialogs/scheduleroptions.h"
 #include "logic/resourcenames.h"
@@ -92,6 +95,11 @@ bool CPropertyDlg::Create(cPanelType page, const wxString& title, const wxString
         CreateButtons(wxOK | wxCANCEL | wxHELP);
         wxBookCtrlBase* book = GetBookCtrl();
         book->SetImageList(m_images);
+        m_general = AddOptionsPage(new CGeneralOptions(book, m_natValues), _("General"), 0, "GeneralPageData",
+                                   [this](CGeneralOptions& p, CPropertyStorage& store, bool& restart) {
+                                       if (p.SaveSettings(store) && AskRestart())
+                                           restart = true;
+                                   });
 
         for (cPanelType type : {PROP_NAT, PROP_MEMORY, PROP_ROUTING, PROP_CPU})
         {
@@ -102,6 +110,8 @@ bool CPropertyDlg::Create(cPanelType page, const wxString& title, const wxString
         }
 
         m_scheduler = AddOptionsPage(new CSchedulerOptions(book), _("Scheduler"), 7);
+        m_log = AddOptionsPage(new CLogOptions(book), _("Log"), 8);
+        m_portForward = AddOptionsPage(new CPortForwardOptions(book), _("P. Forward"), 9);
 
         LayoutDialog(wxBOTH);
     }

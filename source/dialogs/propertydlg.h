@@ -1,13 +1,17 @@
 #pragma once
 
 #include "core/property.h"
+#include "dialogs/advancedoptdlg.h"
 
 #include <wx/propdlg.h>
 
 #include <functional>
 #include <vector>
 
+class CGeneralOptions;
 class CLevelChooser;
+class CLogOptions;
+class CPortForwardOptions;
 class CPropertyStorage;
 class CReactionChooser;
 class CSchedulerOptions;
@@ -72,10 +76,15 @@ public:
 
     void SetMessageHook(MessageHook hook) { m_message = std::move(hook); }
     void SetHelpHook(HelpHook hook) { m_help = std::move(hook); }
+    // The router's NAT values for the General page's custom settings; set before Create.
+    void SetNatValues(CAdvancedOptDlg::NatValues values) { m_natValues = std::move(values); }
 
     wxImageList* GetImages() const { return m_images; }
     const std::vector<CThresholdPage>& GetThresholdPages() const { return m_thresholds; }
+    CGeneralOptions* GetGeneralPage() const { return m_general; }
     CSchedulerOptions* GetSchedulerPage() const { return m_scheduler; }
+    CLogOptions* GetLogPage() const { return m_log; }
+    CPortForwardOptions* GetPortForwardPage() const { return m_portForward; }
     // The table position of the book's page at an index; -1 past the end.
     int GetPagePosition(size_t index) const;
     // The book's index of a table position; wxNOT_FOUND when that page is missing.
@@ -105,7 +114,11 @@ private:
     wxImageList* m_images;
     CPropertyStorage* m_store;
     std::vector<CThresholdPage> m_thresholds;
+    CGeneralOptions* m_general = nullptr;
     CSchedulerOptions* m_scheduler = nullptr;
+    CLogOptions* m_log = nullptr;
+    CPortForwardOptions* m_portForward = nullptr;
+    CAdvancedOptDlg::NatValues m_natValues;
     std::vector<COptionsPage> m_pages;
     std::vector<int> m_positions; // of the book's pages, in book order
     MessageHook m_message;

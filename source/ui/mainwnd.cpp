@@ -2,6 +2,7 @@
 
 #include "core/configdata.h"
 #include "core/rtexception.h"
+#include "dialogs/advancedoptdlg.h"
 #include "dialogs/conectwizard.h"
 #include "logic/syslogsrv.h"
 #include "pages/logviewer.h"
@@ -108,6 +109,14 @@ CMainWnd::CMainWnd(CConfigData* config, IAppServices* app, const wxString& title
     };
     m_dialogs.options = [this](int page, bool* restart) { return RunOptionsDialog(page, restart); };
     m_dialogs.compatibilityReport = [](CReportWindow& report) { return report.ShowModal(); };
+    m_dialogs.advancedSettings = [this](CPropertyStorage::AdvancedList& list) {
+        CAdvancedOptDlg dialog(this, [this] { return m_logic.GetNatParams(); });
+        dialog.SetValues(list);
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        list = dialog.GetValues();
+        return true;
+    };
     m_dialogs.popupMenu = [this](wxMenu& menu, const wxPoint& position) { PopupMenu(&menu, position); };
     m_dialogs.connectionWizard = [this](CConParams& params) {
         CConectWizard wizard(this, m_app ? m_app->GetImagesDir() : wxString());

@@ -5,6 +5,9 @@
 #include "core/configdata.h"
 #include "core/conparams.h"
 #include "core/rtexception.h"
+#include "dialogs/generaloptions.h"
+#include "dialogs/logoptions.h"
+#include "dialogs/portforwardoptions.h"
 #include "dialogs/propertydlg.h"
 #include "logic/applogentry.h"
 #include "platform/debugtrace.h"
@@ -192,7 +195,28 @@ bool CMainWnd::RunOptionsDialog(int page, bool* restart)
     });
     if (m_app)
         dialog.SetHelpHook([this](const wxString& topic) { m_app->ShowHelp(topic); });
-    if (!dialog.Create(static_cast<cPanelType>(page), _("Options"), wxS("dialog")) || dialog.ShowModal() != wxID_OK)
+    dialog.SetNatValues([this] { return m_logic.GetNatParams(); });
+    if (!dialog.Create(static_cast<cPanelType>(page), _("Options"), wxS("dialog")))
+        return false;
+    const auto message = [this](const wxString& text, const wxString& caption, long style) {
+        return m_dialogs.message(text, caption, style);
+    };
+    if (CPortForwardOptions* forward = dialog.GetPortForwardPage())
+        forward->SetMessageBox(message);
+    if (CLogOptions* log = dialog.GetLogPage())
+    {
+        CLogOptions::Hooks hooks;
+        hooks.message = message;
+        log->SetHooks(hooks);
+    }
+    if (CGeneralOptions* general = dialog.GetGeneralPage())
+    {
+        CGeneralOptions::Dialogs hooks;
+        hooks.message = message;
+        hooks.customSettings = m_dialogs.advancedSettings;
+        general->SetDialogs(hooks);
+    }
+    if (dialog.ShowModal() != wxID_OK)
         return false;
     dialog.SaveData(restart);
     return true;

@@ -299,8 +299,9 @@ TEST_F(CPropertyDlgTest, PagesFollowTheTableWithTheirIcons)
         titles.push_back(book->GetPageText(i).ToStdString());
         EXPECT_EQ(book->GetPageImage(i), dialog.GetPagePosition(i)) << i;
     }
-    EXPECT_EQ(titles, (std::vector<std::string>{"NAT", "Memory", "Routing", "CPU", "Scheduler"}));
-    EXPECT_EQ(dialog.GetPagePosition(4), 7);
+    EXPECT_EQ(titles, (std::vector<std::string>{"General", "NAT", "Memory", "Routing", "CPU", "Scheduler", "Log",
+                                                "P. Forward"}));
+    EXPECT_EQ(dialog.GetPagePosition(5), 7);
     ASSERT_EQ(dialog.GetImages()->GetImageCount(), 10);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(dialog.GetImages()->GetBitmap(i).GetSize(), wxSize(24, 24)) << i;
@@ -332,8 +333,8 @@ TEST_F(CPropertyDlgTest, OpensOnTheAskedThresholdPageOrTheFirstPage)
     {
         int page;
         const char* shown;
-    } cases[] = {{PROP_NONE, "NAT"}, {PROP_NAT, "NAT"},   {PROP_ROUTING, "Routing"},
-                 {PROP_CPU, "CPU"},  {7, "NAT"},          {-1, "NAT"}};
+    } cases[] = {{PROP_NONE, "General"}, {PROP_NAT, "NAT"}, {PROP_ROUTING, "Routing"},
+                 {PROP_CPU, "CPU"},      {7, "General"},    {-1, "General"}};
     for (const auto& c : cases)
     {
         CPropertyDlg& dialog = Make(c.page);
@@ -348,8 +349,16 @@ TEST_F(CPropertyDlgTest, OkWithoutAChangeWritesTheSameValuesBack)
     std::vector<CProperty> before;
     for (cPanelType type : {PROP_NAT, PROP_MEMORY, PROP_ROUTING, PROP_CPU})
         before.push_back(Stored(m_store, type));
+    ASSERT_NE(m_folder.AllFiles().find("w_lvl=\"70\""), std::string::npos);
+    // the first OK adds the keys the pages show with their defaults
+    Make();
+    m_dialog->SaveData(nullptr);
+    m_store.Save();
+    m_dialog.reset();
     const std::string file = m_folder.AllFiles();
-    ASSERT_NE(file.find("w_lvl=\"70\""), std::string::npos);
+    ASSERT_NE(file.find("applog_int="), std::string::npos);
+    ASSERT_NE(file.find("pf_auto_st="), std::string::npos);
+    ASSERT_NE(file.find("gui_check_upd="), std::string::npos);
     Make();
     bool restart = true;
     m_dialog->SaveData(&restart);
@@ -412,7 +421,11 @@ TEST_F(CPropertyDlgTest, ChangedLevelsReactionsAndRepairReachTheStore)
 TEST_F(CPropertyDlgTest, APageThatFailedToLoadOrIsMissingIsNotSaved)
 {
     CLogRecorder log;
-    CPropertyDlg& dialog = Make();
+    // a bare sheet: only the pages of the test
+    m_dialog = std::make_unique<CPropertyDlg>(&m_store, wxS(VELMORA_BUILD_DIR "/images/"));
+    CPropertyDlg& dialog = *m_dialog;
+    dialog.SetSheetStyle(wxPROPSHEET_TREEBOOK);
+    ASSERT_TRUE(dialog.wxPropertySheetDialog::Create(nullptr, wxID_ANY, wxS("Options")));
     wxBookCtrlBase* book = dialog.GetBookCtrl();
     std::vector<std::string> saved;
     auto* notify = dialog.AddOptionsPage(new CFakePage(book, true, &saved, "fake_notify"), wxS("Notification"), 6,
@@ -434,8 +447,7 @@ TEST_F(CPropertyDlgTest, APageThatFailedToLoadOrIsMissingIsNotSaved)
         titles.push_back(book->GetPageText(i).ToStdString());
         EXPECT_EQ(book->GetPageImage(i), dialog.GetPagePosition(i)) << i;
     }
-    EXPECT_EQ(titles, (std::vector<std::string>{"General", "NAT", "Memory", "Routing", "CPU", "Notification",
-                                                "Scheduler", "Log", "P. Forward"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"General", "Notification", "Log", "P. Forward"}));
     dialog.SaveData(nullptr);
     EXPECT_EQ(saved, (std::vector<std::string>{"fake_general", "fake_pf"}));
     EXPECT_EQ(m_store.GetString("fake_notify"), wxString());
@@ -536,7 +548,7 @@ TEST_F(CMainWndOptionsTest, AChangedLevelReachesTheStoreAndTheLogicAtItsNextSamp
     {
         CDialogDriver driver([](CPropertyDlg& dialog) {
             EXPECT_EQ(dialog.GetBookCtrl()->GetPageText(static_cast<size_t>(dialog.GetBookCtrl()->GetSelection())),
-                      "NAT");
+                      "General");
             for (const CPropertyDlg::CThresholdPage& t : dialog.GetThresholdPages())
                 if (t.type == PROP_NAT)
                     Drag(t.levels->GetWarningSlider(), 5);
