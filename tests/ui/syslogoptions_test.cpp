@@ -283,6 +283,9 @@ TEST_F(CSysLogOptionsTest, AClearedPatternDisablesItsRowAndIsNotStored)
     EXPECT_EQ(m_page->GetActions().size(), 5u);
     m_page->SaveSettings(m_store);
     m_store.Save();
+    // neither in the running program's store nor in the file
+    EXPECT_EQ(Describe(m_store.GetActions()), "3=table full/1/;6=kernel: *oops*/0/;9=never shown/2/;");
+    EXPECT_EQ(m_store.GetDocument().find("pattern=\"\""), std::string::npos) << m_store.GetDocument();
     EXPECT_EQ(Describe(Reread()->GetActions()),
               "3=table full/1/;6=kernel: *oops*/0/;9=never shown/2/;");
     // typed again, the row has its action back
