@@ -57,7 +57,7 @@ CSysLogOptions::CSysLogOptions(wxWindow* parent)
           return wxMessageBox(text, caption, style, this);
       })
 {
-    // The port field sits in a static box on other pages: validators are reached below.
+    // Validate below checks the port field's validator whatever the parent's flags.
     SetExtraStyle(GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
     auto* top = new wxBoxSizer(wxVERTICAL);
 
