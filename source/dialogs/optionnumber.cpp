@@ -1,0 +1,30 @@
+#include "dialogs/optionnumber.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+int LeadingNumber(const wxString& text)
+{
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    errno = 0;
+    const long long value = std::strtoll(bytes.data(), nullptr, 10);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+bool IsPortText(const wxString& text)
+{
+    wxString t(text);
+    t.Trim(true).Trim(false);
+    if (t.empty())
+        return false;
+    for (wxString::const_iterator it = t.begin(); it != t.end(); ++it)
+        if (*it < wxS('0') || *it > wxS('9'))
+            return false;
+    const int port = LeadingNumber(t);
+    return port >= 1 && port <= 65535;
+}
