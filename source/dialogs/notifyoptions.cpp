@@ -190,13 +190,29 @@ void CNotifyOptions::LoadSettings(const CPropertyStorage& store)
     SetSendInterval(store.GetSMTPSendInterval());
 }
 
+namespace
+{
+bool SamePassword(const CPropertyStorage& store, const wxString& password)
+{
+    try
+    {
+        return store.GetSMTPPassword() == password;
+    }
+    catch (const CRTException&)
+    {
+        return false;
+    }
+}
+} // namespace
+
 void CNotifyOptions::SaveSettings(CPropertyStorage& store) const
 {
     std::exception_ptr passwordError;
     store.SetString("smtp_srv", GetServer());
     store.SetInt("smtp_srv_port", GetPort());
     store.SetString("smtp_user", GetUser());
-    if (!(m_passwordUnreadable && GetPassword().empty()))
+    // An unchanged password is not encrypted again: each encryption gives new text.
+    if (!(m_passwordUnreadable && GetPassword().empty()) && !SamePassword(store, GetPassword()))
     {
         try
         {

@@ -4,9 +4,11 @@
 #include "dialogs/generaloptions.h"
 #include "dialogs/levelchooser.h"
 #include "dialogs/logoptions.h"
+#include "dialogs/notifyoptions.h"
 #include "dialogs/portforwardoptions.h"
 #include "dialogs/reactionchooser.h"
 #include "dialogs/scheduleroptions.h"
+#include "dialogs/syslogoptions.h"
 #include "logic/resourcenames.h"
 #include "ui/iappservices.h"
 
@@ -109,6 +111,8 @@ bool CPropertyDlg::Create(cPanelType page, const wxString& title, const wxString
             InsertPage(panel, GetPropertyName(type), type, type == page);
         }
 
+        m_sysLog = AddOptionsPage(new CSysLogOptions(book), _("SysLog"), 5, "SysLogPageData");
+        m_notify = AddOptionsPage(new CNotifyOptions(book), _("Notification"), 6, "NotifyPageData");
         m_scheduler = AddOptionsPage(new CSchedulerOptions(book), _("Scheduler"), 7);
         m_log = AddOptionsPage(new CLogOptions(book), _("Log"), 8);
         m_portForward = AddOptionsPage(new CPortForwardOptions(book), _("P. Forward"), 9);

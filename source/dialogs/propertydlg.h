@@ -11,10 +11,12 @@
 class CGeneralOptions;
 class CLevelChooser;
 class CLogOptions;
+class CNotifyOptions;
 class CPortForwardOptions;
 class CPropertyStorage;
 class CReactionChooser;
 class CSchedulerOptions;
+class CSysLogOptions;
 class wxCheckBox;
 class wxHelpEvent;
 class wxImageList;
@@ -82,6 +84,8 @@ public:
     wxImageList* GetImages() const { return m_images; }
     const std::vector<CThresholdPage>& GetThresholdPages() const { return m_thresholds; }
     CGeneralOptions* GetGeneralPage() const { return m_general; }
+    CSysLogOptions* GetSysLogPage() const { return m_sysLog; }
+    CNotifyOptions* GetNotifyPage() const { return m_notify; }
     CSchedulerOptions* GetSchedulerPage() const { return m_scheduler; }
     CLogOptions* GetLogPage() const { return m_log; }
     CPortForwardOptions* GetPortForwardPage() const { return m_portForward; }
@@ -115,6 +119,8 @@ private:
     CPropertyStorage* m_store;
     std::vector<CThresholdPage> m_thresholds;
     CGeneralOptions* m_general = nullptr;
+    CSysLogOptions* m_sysLog = nullptr;
+    CNotifyOptions* m_notify = nullptr;
     CSchedulerOptions* m_scheduler = nullptr;
     CLogOptions* m_log = nullptr;
     CPortForwardOptions* m_portForward = nullptr;

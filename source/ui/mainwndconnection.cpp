@@ -7,8 +7,10 @@
 #include "core/rtexception.h"
 #include "dialogs/generaloptions.h"
 #include "dialogs/logoptions.h"
+#include "dialogs/notifyoptions.h"
 #include "dialogs/portforwardoptions.h"
 #include "dialogs/propertydlg.h"
+#include "dialogs/syslogoptions.h"
 #include "logic/applogentry.h"
 #include "platform/debugtrace.h"
 #include "ui/helppanel.h"
@@ -201,6 +203,10 @@ bool CMainWnd::RunOptionsDialog(int page, bool* restart)
     const auto message = [this](const wxString& text, const wxString& caption, long style) {
         return m_dialogs.message(text, caption, style);
     };
+    if (CSysLogOptions* sysLog = dialog.GetSysLogPage())
+        sysLog->SetMessageBox(message);
+    if (CNotifyOptions* notify = dialog.GetNotifyPage())
+        notify->SetMessageBox(message);
     if (CPortForwardOptions* forward = dialog.GetPortForwardPage())
         forward->SetMessageBox(message);
     if (CLogOptions* log = dialog.GetLogPage())

@@ -7,9 +7,14 @@
 #include "mainwndtestutil.h"
 
 #include "core/property.h"
+#include "dialogs/generaloptions.h"
 #include "dialogs/levelchooser.h"
+#include "dialogs/logoptions.h"
+#include "dialogs/notifyoptions.h"
+#include "dialogs/portforwardoptions.h"
 #include "dialogs/reactionchooser.h"
 #include "dialogs/scheduleroptions.h"
+#include "dialogs/syslogoptions.h"
 #include "graphtestutil.h"
 #include "ui/mainwndids.h"
 #include "ui/statusctrl.h"
@@ -24,6 +29,7 @@
 #include <wx/log.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -299,9 +305,10 @@ TEST_F(CPropertyDlgTest, PagesFollowTheTableWithTheirIcons)
         titles.push_back(book->GetPageText(i).ToStdString());
         EXPECT_EQ(book->GetPageImage(i), dialog.GetPagePosition(i)) << i;
     }
-    EXPECT_EQ(titles, (std::vector<std::string>{"General", "NAT", "Memory", "Routing", "CPU", "Scheduler", "Log",
-                                                "P. Forward"}));
-    EXPECT_EQ(dialog.GetPagePosition(5), 7);
+    EXPECT_EQ(titles, (std::vector<std::string>{"General", "NAT", "Memory", "Routing", "CPU", "SysLog", "Notification",
+                                                "Scheduler", "Log", "P. Forward"}));
+    for (size_t i = 0; i < 10; ++i)
+        EXPECT_EQ(dialog.GetPagePosition(i), static_cast<int>(i));
     ASSERT_EQ(dialog.GetImages()->GetImageCount(), 10);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(dialog.GetImages()->GetBitmap(i).GetSize(), wxSize(24, 24)) << i;
@@ -372,6 +379,43 @@ TEST_F(CPropertyDlgTest, OkWithoutAChangeWritesTheSameValuesBack)
         EXPECT_FALSE(m_store.HasChanged(type, before[i])) << type;
         ++i;
     }
+}
+
+TEST_F(CPropertyDlgTest, EveryPageShowsTheStoreAndWritesItsChangesBack)
+{
+    m_store.SetBool("gui_check_upd", false);
+    m_store.SetInt("sl_udp_port", 1514);
+    m_store.SetString("smtp_srv", wxS("mail.example.org"));
+    m_store.SetInt("applog_int", 3600);
+    m_store.SetInt("pf_auto_st", 2000);
+    m_store.SetBool("sched_reboot_enbl", false);
+    CPropertyDlg& dialog = Make();
+    ASSERT_TRUE(dialog.GetGeneralPage() && dialog.GetSysLogPage() && dialog.GetNotifyPage() && dialog.GetLogPage() &&
+                dialog.GetPortForwardPage() && dialog.GetSchedulerPage());
+    EXPECT_FALSE(dialog.GetGeneralPage()->GetUpdateBox()->GetValue());
+    EXPECT_EQ(dialog.GetSysLogPage()->GetPort(), 1514);
+    EXPECT_EQ(dialog.GetNotifyPage()->GetServer(), "mail.example.org");
+    EXPECT_EQ(dialog.GetLogPage()->GetInterval(), 3600);
+    EXPECT_EQ(dialog.GetPortForwardPage()->GetMinimalPortText()->GetValue(), "2000");
+    EXPECT_FALSE(dialog.GetSchedulerPage()->IsRebootEnabled());
+
+    dialog.GetGeneralPage()->GetUpdateBox()->SetValue(true);
+    dialog.GetSysLogPage()->SetPort(2514);
+    dialog.GetNotifyPage()->GetServerField()->ChangeValue(wxS("smtp.example.org"));
+    dialog.GetPortForwardPage()->SetMinimalPort(3000);
+    dialog.GetSchedulerPage()->SetRebootEnabled(true);
+    ASSERT_TRUE(dialog.Validate());
+    bool restart = true;
+    dialog.SaveData(&restart);
+    m_store.Save();
+    EXPECT_FALSE(restart);
+    std::unique_ptr<CPropertyStorage> again = Reread();
+    EXPECT_TRUE(again->GetBool("gui_check_upd", false));
+    EXPECT_EQ(again->GetInt("sl_udp_port", 0), 2514);
+    EXPECT_EQ(again->GetString("smtp_srv"), "smtp.example.org");
+    EXPECT_EQ(again->GetInt("applog_int", 0), 3600) << "the disabled Log page writes back what it shows";
+    EXPECT_EQ(again->GetInt("pf_auto_st", 0), 3000);
+    EXPECT_TRUE(again->GetBool("sched_reboot_enbl", false));
 }
 
 TEST_F(CPropertyDlgTest, ChangedLevelsReactionsAndRepairReachTheStore)
