@@ -21,6 +21,8 @@
 #   filter.png   the filter dialog of the Connections page
 #   options-N.png  the options dialog of Tools/Options, once per page in the order of
 #                its page tree
+#   pfrule.png   the rule dialog of the Port Forwarding page (its page shows three rules
+#                of the user's besides those of the programs listening on this PC)
 #
 #   scripts/screenshots.sh OUTDIR        (build folder: $VELMORA_BUILD or build/default;
 #                                         VELMORA_LANG=158 for the Russian window)
@@ -50,6 +52,9 @@ mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
 printf '[Settings]\ngtk-cursor-blink = false\n' >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
 # Two pinged hosts on loopback for the Ping page's graphs.
 echo 'ping=<ping><entry ip="127.0.0.1" intrvl="1" act_cnt="3" act="0" file="" color="rgb(0, 0, 255)" status="0"/><entry ip="localhost" intrvl="2" act_cnt="3" act="1" file="" color="rgb(220, 0, 0)" status="0"/></ping>' \
+  >>"$work/router/config/tovin/tovin.conf"
+# Three port-forwarding rules: a port, a range, and one switched off.
+echo 'portforward=<portforward><entry name="Web server" proto="1" ip="192.168.10.20" from="8080" from_to="8080" to="80" enabled="true"/><entry name="Game" proto="2" ip="192.168.10.21" from="27015" from_to="27030" to="27015" enabled="true"/><entry name="FTP" proto="0" ip="192.168.10.20" from="21" from_to="21" to="21" enabled="false"/></portforward>' \
   >>"$work/router/config/tovin/tovin.conf"
 session_program
 session_wait_connected
@@ -203,6 +208,31 @@ if wait_for 10 find_dialog 'Application Log|Журнал программы'; th
 else
   echo "screenshots: the application log did not open" >&2
 fi
+
+# The rule dialog of the Port Forwarding page (the fifth page): a click selects the
+# first rule, two Tabs from the list reach Edit. (A click on the tab of another page
+# only turns to it; one on the current page's tab puts the focus on the tabs.)
+xdotool windowactivate --sync "$frame" 2>/dev/null || true
+xdotool mousemove --window "$frame" 30 103 click 1
+sleep 0.5
+xdotool click 1
+sleep 0.5
+xdotool key --delay 300 Page_Down Page_Down Page_Down Page_Down
+sleep 1
+xdotool mousemove --window "$frame" 60 225 click 1
+sleep 0.5
+xdotool key --delay 200 Tab Tab space
+if wait_for 10 find_dialog 'Port Forwarding Rule|правила проброса'; then
+  sleep 1
+  shot "$dialog" "$out/pfrule.png"
+  xdotool key Escape
+  sleep 1
+else
+  echo "screenshots: the rule dialog of the Port Forwarding page did not open" >&2
+fi
+# back on the first page, as the next step expects
+xdotool mousemove --window "$frame" 30 103 click 1
+sleep 1
 
 # The filter dialog of the Connections page (the second page): the tabs take the focus
 # from a click on the first tab, Page Down turns to the page, a click puts the focus in

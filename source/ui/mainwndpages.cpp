@@ -10,6 +10,7 @@
 #include "pages/perfomancetab.h"
 #include "pages/stattab.h"
 #include "pages/pingtab.h"
+#include "pages/portforwardtab.h"
 #include "pages/syslogtab.h"
 #include "pages/userstab.h"
 #include "pages/wirelesstab.h"
@@ -136,8 +137,19 @@ wxWindow* CMainWnd::CreateIPSettingsTab()
 wxWindow* CMainWnd::CreatePortForwardTab()
 {
     wxWindow* page = MakePage(PAGE_PORT_FORWARD);
-    if (page)
-        AddPageTask(page, CMD_PORT_FORWARD_STATE, false, true, 0);
+    if (!page)
+    {
+        CPortForwardTab* tab =
+            new CPortForwardTab(m_notebook, m_logic, m_storage, m_app ? m_app->GetImagesDir() : wxString());
+        if (m_app)
+        {
+            CPortForwardTab::Dialogs dialogs;
+            dialogs.open = [this](const wxString& address) { return m_app->OpenAddress(address); };
+            tab->SetDialogs(dialogs);
+        }
+        page = tab;
+    }
+    AddPageTask(page, CMD_PORT_FORWARD_STATE, false, true, 0);
     return page;
 }
 
