@@ -21,9 +21,12 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
+#include <algorithm>
+
 namespace
 {
 const wxSize kGraphMinSize(100, 120);
+const int kPanelMinHeight = 150;
 
 struct SeriesColour
 {
@@ -132,6 +135,14 @@ CADSLTab::CADSLTab(wxWindow* parent, CGUILogic& logic, CPropertyStorage& storage
     Layout();
     SetTimeRange(static_cast<int32_t>(m_timeRange));
     PassPageChangeKeysToParent(this);
+    Bind(wxEVT_SIZE, &CADSLTab::OnSize, this);
+}
+
+void CADSLTab::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    // the graphs keep their room below the settings, which scroll
+    m_panel->SetHeightLimit(std::max(kPanelMinHeight, GetClientSize().y * 2 / 5));
 }
 
 void CADSLTab::SetClock(GraphClock clock)

@@ -20,6 +20,7 @@ class CLineGraph;
 class CPropertyStorage;
 class CXMLGUIPanel;
 class wxHtmlWindow;
+class wxSizeEvent;
 
 // The "ADSL" page: the line of the router's built-in modem. Per-tone bits and SNR, time
 // graphs of the SNR margins, attenuations and error rates, and a table of the line
@@ -79,6 +80,7 @@ private:
     void UpdateGraphs();
     void BuildStatistics();
     void AddZeroSamples();
+    void OnSize(wxSizeEvent& event);
 
     CGUILogic& m_logic;
     CPropertyStorage& m_storage;

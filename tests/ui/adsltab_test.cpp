@@ -292,6 +292,14 @@ TEST_F(CADSLTabTest, AdvancedShowsTheModemsSettingsPanel)
     EXPECT_TRUE(page->GetSettingsPanel()->IsShown());
     EXPECT_EQ(page->GetSettingsPanel()->GetModel().GetItems().size(), 18u);
     EXPECT_TRUE(Ui(ID_ADVANCED).checked);
+    // the settings scroll below graphs that keep their room
+    guitest::ShowAndSettle(frame.get());
+    ASSERT_GT(page->GetSize().y, 400);
+    EXPECT_GE(page->GetSNRGraph()->GetSize().y, 120);
+    EXPECT_GE(page->GetErrorsGraph()->GetSize().y, 120);
+    EXPECT_GE(page->GetToneGraph()->GetSize().y, 120);
+    EXPECT_LE(page->GetSettingsPanel()->GetSize().y, page->GetSize().y / 2);
+    EXPECT_GT(page->GetSettingsPanel()->GetVirtualSize().y, page->GetSettingsPanel()->GetClientSize().y);
     Command(ID_ADVANCED, false);
     EXPECT_FALSE(page->IsAdvancedShown());
 }
