@@ -198,9 +198,11 @@ fi
 # The ADSL page (the seventh tab) with its settings panel: the Advanced tool shows it
 # (where the tool stands depends on the language's toolbar labels). After the steps
 # that count tabs from the first one: with the seventh tab chosen the tab row starts
-# further right.
+# further right. (A second click on the first tab: the page it turned to took the focus.)
 xdotool windowactivate --sync "$frame" 2>/dev/null || true
 xdotool mousemove --window "$frame" 30 103 click 1
+sleep 0.5
+xdotool click 1
 sleep 0.5
 xdotool key --delay 300 Page_Down Page_Down Page_Down Page_Down Page_Down Page_Down
 sleep 1
