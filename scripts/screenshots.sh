@@ -23,6 +23,7 @@
 #                its page tree
 #   pfrule.png   the rule dialog of the Port Forwarding page (its page shows three rules
 #                of the user's besides those of the programs listening on this PC)
+#   adsl-settings.png  the ADSL page with the modem's settings panel (the Advanced tool)
 #
 #   scripts/screenshots.sh OUTDIR        (build folder: $VELMORA_BUILD or build/default;
 #                                         VELMORA_LANG=158 for the Russian window)
@@ -253,6 +254,27 @@ if wait_for 10 find_dialog 'Filter configuration|Настройка фильтр
 else
   echo "screenshots: the filter dialog did not open" >&2
 fi
+
+# The ADSL page (the seventh tab) with its settings panel: the Advanced tool shows it
+# (where the tool stands depends on the language's toolbar labels). After the steps
+# that count tabs from the first one: with the seventh tab chosen the tab row starts
+# further right. (A second click on the first tab: the page it turned to took the focus.)
+xdotool windowactivate --sync "$frame" 2>/dev/null || true
+xdotool mousemove --window "$frame" 30 103 click 1
+sleep 0.5
+xdotool click 1
+sleep 0.5
+xdotool key --delay 300 Page_Down Page_Down Page_Down Page_Down Page_Down Page_Down
+sleep 1
+advanced_x=309
+[ "${VELMORA_LANG:-}" = 158 ] && advanced_x=372
+xdotool mousemove --window "$frame" "$advanced_x" 54 click 1
+xdotool mousemove 1270 1010
+sleep 2
+shot "$frame" "$out/adsl-settings.png"
+xdotool mousemove --window "$frame" "$advanced_x" 54 click 1
+xdotool mousemove 1270 1010
+sleep 1
 
 # The connection wizard from the menu, over the stored connection. Its own loop takes the
 # keys: Return on the protocol list opens it, elsewhere it presses Next/Finish. (Tools

@@ -435,6 +435,27 @@ uint64_t DottedAddressValue(const wxString& text)
     return value;
 }
 
+wxString EscapeHtml(const wxString& text)
+{
+    wxString out;
+    for (wxUniChar c : text)
+    {
+        if (c == '<')
+            out += wxS("&lt;");
+        else if (c == '>')
+            out += wxS("&gt;");
+        else if (c == '&')
+            out += wxS("&amp;");
+        else if (c == '"')
+            out += wxS("&quot;");
+        else if (c == '\'')
+            out += wxS("&#39;");
+        else
+            out += c;
+    }
+    return out;
+}
+
 wxString URLEncode(const wxString& text)
 {
     wxString out;

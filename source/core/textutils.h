@@ -61,6 +61,8 @@ wxString FindIPAddress(const std::string& text);
 // them (missing parts 0), then a*2^24 + b*2^16 + c*2^8 + d.
 uint64_t DottedAddressValue(const wxString& text);
 
+// A text shown as text in HTML, never as markup: "<", ">", "&" and both quotes escaped.
+wxString EscapeHtml(const wxString& text);
 // Escapes a text for the body or subject of a "mailto:" link.
 wxString URLEncode(const wxString& text);
 // UTF-7 (RFC 2152) of 8-bit text, each byte taken as the character of the same code.

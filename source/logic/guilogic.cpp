@@ -63,7 +63,7 @@ wxString RegexEscaped(const std::string& text)
 
 CGUILogic::CGUILogic(IMainWndHost& host, LinkFactory factory, ILocalPC* localPC, Clock clock)
     : m_host(host), m_factory(std::move(factory)), m_localPC(localPC), m_clock(std::move(clock)),
-      m_appLog(m_clock), m_scriptGenerator(&m_host.GetConfig(), this), m_resourceMonitor(m_clock),
+      m_appLog([this] { return Now(); }), m_scriptGenerator(&m_host.GetConfig(), this), m_resourceMonitor(m_clock),
       m_rebootSchedule(true), m_syslogFile(&m_appLog, m_clock)
 {
     if (!m_factory)

@@ -54,7 +54,8 @@ public:
                        Clock clock = Clock());
     ~CGUILogic() override;
 
-    // The logic's time (seconds since 1970) and its source; an empty clock is the system time.
+    // The logic's time (seconds since 1970) and its source, which the application log
+    // follows; an empty clock is the system time.
     int64_t GetTime() const { return Now(); }
     void SetClock(Clock clock) { m_clock = std::move(clock); }
 

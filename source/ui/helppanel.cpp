@@ -30,24 +30,6 @@ wxString List(std::initializer_list<wxString> items)
     return list + wxS("</ul>");
 }
 
-// Texts that do not come from the catalog are shown as text, never as markup.
-wxString EscapeHtml(const wxString& text)
-{
-    wxString out;
-    for (wxUniChar c : text)
-    {
-        if (c == '<')
-            out += wxS("&lt;");
-        else if (c == '>')
-            out += wxS("&gt;");
-        else if (c == '&')
-            out += wxS("&amp;");
-        else
-            out += c;
-    }
-    return out;
-}
-
 // A host name or address as it may stand in a URL and as a program argument: letters,
 // digits, ".", "-", "_" and ":" only, not starting with "-".
 bool IsPlainHost(const wxString& host)

@@ -125,43 +125,59 @@ wxString CLevelGraph::LegendFigure(const CLevelSeries& series) const
     return wxString::Format(wxS("%llu"), figure);
 }
 
-// Draws the legend centred under the plot, measured first; returns its height.
+// Draws the legend centred under the plot, measured first, in as many rows as the width
+// needs (an entry wider than the graph is left out); returns its height.
 int CLevelGraph::DrawLegendBelow(wxDC& dc, const wxSize& size)
 {
     dc.SetFont(m_lightFont);
-    int total = 0, height = 0;
+    struct Entry
+    {
+        wxString name, figure;
+        wxSize nameSize, figureSize;
+        wxColour colour;
+        int width;
+    };
+    std::vector<std::vector<Entry>> rows;
+    std::vector<int> rowWidths;
+    int height = 0;
     for (const auto& s : m_series)
     {
-        const wxSize name = dc.GetTextExtent(s.first);
-        const wxSize figure = dc.GetTextExtent(LegendFigure(s.second));
-        total += 11 + 30 + figure.x + name.x;
-        height = figure.y + 6;
+        Entry e{s.first, LegendFigure(s.second), dc.GetTextExtent(s.first), wxSize(), GetSeriesColour(s.first), 0};
+        e.figureSize = dc.GetTextExtent(e.figure);
+        e.width = 11 + 30 + e.figureSize.x + e.nameSize.x;
+        height = e.figureSize.y + 6;
+        if (e.figureSize.x + e.nameSize.x + 11 + 22 > size.x)
+            continue;
+        if (rows.empty() || rowWidths.back() + e.width - 8 > size.x)
+        {
+            rows.emplace_back();
+            rowWidths.push_back(0);
+        }
+        rows.back().push_back(e);
+        rowWidths.back() += e.width;
     }
 
-    const int x0 = std::max((size.x - total) / 2, 0);
-    int x = x0;
-    for (const auto& s : m_series)
+    const int count = static_cast<int>(rows.size());
+    for (int r = 0; r < count; ++r)
     {
-        const wxString figureText = LegendFigure(s.second);
-        const wxSize name = dc.GetTextExtent(s.first);
-        const wxSize figure = dc.GetTextExtent(figureText);
-        x += 11;
-        const int y = size.y - figure.y - 5;
-        if (size.x < figure.x + name.x + (x - x0) + 22)
-            break;
-        const wxColour colour = GetSeriesColour(s.first);
-        dc.SetPen(wxPen(colour, 1));
-        dc.SetBrush(*wxWHITE_BRUSH);
-        dc.DrawRectangle(x, y, figure.x + 16, name.y);
-        const int middle = (name.y - 1) / 2 + y;
-        dc.SetPen(wxPen(colour, 2));
-        dc.DrawLine(x + 2, middle, x + 7, middle);
-        DrawGraphText(dc, m_texts, figureText, x + 8, y);
-        dc.DrawLine(x + 9 + figure.x, middle, x + 14 + figure.x, middle);
-        DrawGraphText(dc, m_texts, s.first, x + 24 + figure.x, y);
-        x += 30 + figure.x + name.x;
+        int x = std::max((size.x - rowWidths[r]) / 2, 0);
+        for (const Entry& e : rows[r])
+        {
+            x += 11;
+            const int y = size.y - e.figureSize.y - 5 - (count - 1 - r) * height;
+            dc.SetPen(wxPen(e.colour, 1));
+            dc.SetBrush(*wxWHITE_BRUSH);
+            dc.DrawRectangle(x, y, e.figureSize.x + 16, e.nameSize.y);
+            const int middle = (e.nameSize.y - 1) / 2 + y;
+            dc.SetPen(wxPen(e.colour, 2));
+            dc.DrawLine(x + 2, middle, x + 7, middle);
+            DrawGraphText(dc, m_texts, e.figure, x + 8, y);
+            dc.DrawLine(x + 9 + e.figureSize.x, middle, x + 14 + e.figureSize.x, middle);
+            DrawGraphText(dc, m_texts, e.name, x + 24 + e.figureSize.x, y);
+            x += 30 + e.figureSize.x + e.nameSize.x;
+        }
     }
-    return height;
+    return count * height;
 }
 
 // Draws the legend vertically centred right of the plot, measured first; returns its width.

@@ -5,6 +5,7 @@
 #include "core/rtexception.h"
 #include "logic/applogentry.h"
 #include "logic/iguibind.h"
+#include "pages/adsltab.h"
 #include "pages/connectionstab.h"
 #include "pages/ipsettingstab.h"
 #include "pages/perfomancetab.h"
@@ -156,8 +157,9 @@ wxWindow* CMainWnd::CreatePortForwardTab()
 wxWindow* CMainWnd::CreateADSLTab()
 {
     wxWindow* page = MakePage(PAGE_ADSL);
-    if (page)
-        AddPageTask(page, CMD_ADSL_STATS, true, false, 0);
+    if (!page)
+        page = new CADSLTab(m_notebook, m_logic, m_storage, m_config, [this] { return m_logic.GetTime(); });
+    AddPageTask(page, CMD_ADSL_STATS, true, false, 0);
     return page;
 }
 

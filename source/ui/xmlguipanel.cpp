@@ -15,6 +15,8 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
+#include <algorithm>
+
 namespace
 {
 const int kBorder = 3;
@@ -260,7 +262,9 @@ void CXMLGUIPanel::FitPanel()
             }
         }
     SetColumns(bestTop, bestInner);
-    const wxSize min(narrowest.x, best.y);
+    wxSize min(narrowest.x, best.y);
+    if (m_heightLimit > 0)
+        min.y = std::min(min.y, m_heightLimit);
     const bool changed = min != GetMinSize();
     SetMinSize(min);
     Layout();
@@ -271,6 +275,14 @@ void CXMLGUIPanel::FitPanel()
             if (GetParent())
                 GetParent()->Layout();
         });
+}
+
+void CXMLGUIPanel::SetHeightLimit(int pixels)
+{
+    if (pixels == m_heightLimit)
+        return;
+    m_heightLimit = pixels;
+    FitPanel();
 }
 
 void CXMLGUIPanel::OnSize(wxSizeEvent& event)

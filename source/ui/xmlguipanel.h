@@ -44,6 +44,10 @@ public:
     // The set of a block's items, or of all for "all"; empty when none gives a command.
     std::string BuildExecXML(const std::string& filter);
 
+    // The most height the panel asks of its owner's layout (0: all its content); the
+    // rest scrolls.
+    void SetHeightLimit(int pixels);
+
     const std::string& GetDescription() const { return m_description; }
     bool IsModified() const { return m_model.IsModified(); }
     const CXMLGUIModel& GetModel() const { return m_model; }
@@ -81,5 +85,6 @@ private:
     wxFlexGridSizer* m_grid;
     std::vector<wxFlexGridSizer*> m_blockGrids;
     int m_fittedWidth = -1;
+    int m_heightLimit = 0;
     wxCheckBox* m_startup;
 };

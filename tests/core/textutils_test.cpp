@@ -230,6 +230,17 @@ TEST(TextUtils, URLEncodeKeepsSafeASCIIAndEscapesUTF8)
         EXPECT_EQ(URLEncode(c.first), c.second) << c.first;
 }
 
+TEST(TextUtils, EscapeHtmlLeavesNoMarkup)
+{
+    const std::pair<wxString, wxString> cases[] = {
+        {wxS("G.DMT"), wxS("G.DMT")},
+        {wxS("<b>x</b> & 'y' \"z\""), wxS("&lt;b&gt;x&lt;/b&gt; &amp; &#39;y&#39; &quot;z&quot;")},
+        {wxString(wxUniChar(0xE9)), wxString(wxUniChar(0xE9))},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EscapeHtml(c.first), c.second) << c.first;
+}
+
 TEST(TextUtils, EncodeUTF7)
 {
     const std::pair<std::string, std::string> cases[] = {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -314,4 +315,34 @@ TEST_F(CLevelGraphTest, DenseCurveDrawnWithFewerPointsLooksTheSame)
         }
     EXPECT_GT(blue, 20000);
     EXPECT_LT(changed, blue / 50) << changed << " of " << blue;
+}
+
+TEST_F(CLevelGraphTest, ALegendWiderThanTheGraphWrapsIntoRows)
+{
+    CLevelGraph* graph = MakeGraph();
+    const char* const names[] = {"Up. SNR", "Dn. SNR", "Up. Attn", "Dn. Attn", "Dn. CRC", "Up. CRC"};
+    for (const char* name : names)
+        graph->AddValue(wxString::FromUTF8(name), 30, m_now);
+    const wxSize size(300, 200);
+    const wxImage image = Render(*graph, size);
+    SaveForViewing(image, "levelgraph-legend-rows");
+    ExpectTextsInside(graph->GetDrawnTexts(), size);
+    std::set<int> rows;
+    for (const char* name : names)
+    {
+        const CGraphText* text = FindText(graph->GetDrawnTexts(), wxString::FromUTF8(name));
+        ASSERT_NE(text, nullptr) << name;
+        EXPECT_GT(text->rect.y, graph->GetPlotRect().GetBottom() + 1) << name << " below the plot";
+        rows.insert(text->rect.y);
+    }
+    EXPECT_GE(rows.size(), 2u);
+
+    // one series fits in one row, at the bottom as before
+    CLevelGraph* single = MakeGraph();
+    single->AddValue(wxS("Dn. SNR"), 30, m_now);
+    Render(*single, size);
+    const CGraphText* text = FindText(single->GetDrawnTexts(), wxS("Dn. SNR"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->rect.y, *rows.rbegin());
+    EXPECT_GT(single->GetPlotRect().height, graph->GetPlotRect().height);
 }

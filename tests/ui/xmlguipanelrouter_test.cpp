@@ -1,15 +1,15 @@
-// The settings panel on a page of the main window with the real link worker against the
+// The settings panel on the main window's ADSL page with the real link worker against the
 // scripted router with an "adslctl" modem: the set chosen on the panel reaches the router
 // through the logic with nothing but the description's own commands, and the stored
 // start-up set is applied again when the router connects the next time.
 
 #include "mainwndtestutil.h"
 
+#include "pages/adsltab.h"
 #include "peers/peerrouter.h"
 #include "session/confighostkeystore.h"
 #include "session/routertext.h"
 #include "platform/settingsfile.h"
-#include "ui/iguixmlexecutor.h"
 #include "ui/xmlguipanel.h"
 #include "xmlguitestutil.h"
 
@@ -26,48 +26,6 @@ using namespace xmlguitest;
 namespace
 {
 const int kConnectMs = 60000;
-
-// What the ADSL page does with the panel: feeds it from the statistics task, keeps its
-// start-up set in the registry value and sends its sets through the logic.
-class CSettingsPage : public wxPanel, public IGUIBind, public IGUIXMLExecutor
-{
-public:
-    CSettingsPage(wxWindow* parent, CMainWnd& frame, CConfigData& config)
-        : wxPanel(parent), m_frame(frame), m_config(config)
-    {
-        panel = new CXMLGUIPanel(this, this);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(panel, 0, wxEXPAND);
-        SetSizer(sizer);
-    }
-
-    void OnResult(const CCommandResult& r) override
-    {
-        if (r.m_code != CMD_ADSL_STATS)
-            return;
-        panel->SetDescription(false, m_frame.GetLogic().GetADSLUIDescription());
-        panel->UpdateValues(r.m_xml);
-        ++statistics;
-    }
-    void StoreStartupXml(const std::string& xml) override
-    {
-        m_config.GetConfig()->Write(wxS("velmora/adsltweak"), FromRouterText(xml));
-    }
-    std::string LoadStartupXml() override { return ToRouterText(m_config.GetADSLTweak()); }
-    void ExecuteXml(const std::string& xml) override
-    {
-        executed.push_back(xml);
-        m_frame.GetLogic().SendExecXml(FromRouterText(xml), true);
-    }
-
-    CXMLGUIPanel* panel;
-    int statistics = 0;
-    std::vector<std::string> executed;
-
-private:
-    CMainWnd& m_frame;
-    CConfigData& m_config;
-};
 
 // linux26 with the adslctl modem of adsl-prog over it, in a temp folder; the path.
 std::string LinuxWithAdslctl(const std::string& dir)
@@ -118,7 +76,7 @@ protected:
 
     size_t Item(const std::string& id) const
     {
-        const auto& items = page->panel->GetModel().GetItems();
+        const auto& items = Panel()->GetModel().GetItems();
         for (size_t i = 0; i < items.size(); ++i)
             if (items[i].id == id)
                 return i;
@@ -133,15 +91,21 @@ protected:
     }
     void Toggle(const std::string& id)
     {
-        auto* box = dynamic_cast<wxCheckBox*>(page->panel->GetControl(Item(id)));
+        auto* box = dynamic_cast<wxCheckBox*>(Panel()->GetControl(Item(id)));
         ASSERT_TRUE(box) << id;
         box->SetValue(!box->GetValue());
         Send(box, wxEVT_CHECKBOX);
     }
-    void Press(const std::string& id) { Send(page->panel->GetControl(Item(id)), wxEVT_BUTTON); }
+    CXMLGUIPanel* Panel() const { return page->GetSettingsPanel(); }
+    // The page has shown a statistics result.
+    bool HasStatistics() const
+    {
+        return page && page->GetStatisticsPage().find(wxS("<b>ADSL line statistics</b>")) != wxString::npos;
+    }
+    void Press(const std::string& id) { Send(Panel()->GetControl(Item(id)), wxEVT_BUTTON); }
 
     guitest::CActiveLoop loop;
-    CSettingsPage* page = nullptr;
+    CADSLTab* page = nullptr;
     CConfigHostKeyStore hostKeys{config};
 };
 } // namespace
@@ -168,37 +132,41 @@ TEST_F(CXMLGUIPanelRouterTest, TheChosenSetReachesTheRouterAndIsAppliedAgainAtTh
     std::map<CMainWnd::PageKind, wxWindow*> pages;
     const CMainWnd::PageFactory others = TestPages(&pages, true);
     frame->SetPageFactory([&](CMainWnd::PageKind kind, wxWindow* parent) -> wxWindow* {
-        if (kind != CMainWnd::PAGE_ADSL)
-            return others(kind, parent);
-        return page = new CSettingsPage(parent, *frame, config);
+        return kind == CMainWnd::PAGE_ADSL ? nullptr : others(kind, parent);
     });
     frame->Start();
 
     // The page and its panel from the modem's description and statistics.
-    ASSERT_TRUE(guitest::WaitFor([&] { return page && page->statistics > 0; }, kConnectMs)) << router.Received();
+    ASSERT_TRUE(guitest::WaitFor(
+        [&] {
+            page = dynamic_cast<CADSLTab*>(frame->GetPage(CMainWnd::PAGE_ADSL));
+            return HasStatistics();
+        },
+        kConnectMs))
+        << router.Received();
     const std::string description = frame->GetLogic().GetADSLUIDescription();
-    ASSERT_EQ(page->panel->GetModel().GetItems().size(), 18u);
-    EXPECT_TRUE(page->panel->GetModel().GetItems()[Item("d")].checked) << "the router trains G.DMT";
+    ASSERT_EQ(Panel()->GetModel().GetItems().size(), 18u);
+    EXPECT_TRUE(Panel()->GetModel().GetItems()[Item("d")].checked) << "the router trains G.DMT";
     EXPECT_TRUE(Configured(router.Received()).empty()) << "nothing stored, nothing applied";
 
     // The user's choices: a start-up set, another modulation, SRA on, a hostile SNR level.
     Toggle("p");
     Toggle("sra");
-    auto* snr = dynamic_cast<wxTextCtrl*>(page->panel->GetControl(Item("snr")));
+    auto* snr = dynamic_cast<wxTextCtrl*>(Panel()->GetControl(Item("snr")));
     ASSERT_TRUE(snr);
     snr->SetValue(wxS("5;reboot"));
-    page->panel->GetStartupBox()->SetValue(true);
-    Send(page->panel->GetStartupBox(), wxEVT_CHECKBOX);
+    Panel()->GetStartupBox()->SetValue(true);
+    Send(Panel()->GetStartupBox(), wxEVT_CHECKBOX);
     Press("apply_all");
-    ASSERT_EQ(page->executed.size(), 1u);
+    // Apply All stores the set it sends in the registry value.
+    const std::string sent = ToRouterText(config.GetADSLTweak());
     const std::vector<std::string> chosen = {"--mod d", "--mod p", "--bitswap off", "--sra on",
                                              "--trellis off", "--sesdrop off"};
-    EXPECT_EQ(Commands(ReadSet(page->executed[0])), chosen);
-    EXPECT_EQ(DriverCommands(description, page->executed[0]), chosen);
+    EXPECT_EQ(Commands(ReadSet(sent)), chosen);
+    EXPECT_EQ(DriverCommands(description, sent), chosen);
     std::string startup;
-    ReadSet(ToRouterText(config.GetADSLTweak()), &startup);
+    ReadSet(sent, &startup);
     EXPECT_EQ(startup, "true");
-    EXPECT_EQ(ToRouterText(config.GetADSLTweak()), page->executed[0]) << "Apply All stores what it sends";
 
     // The router received those commands, in order, and no other.
     std::vector<std::string> expected;
@@ -219,14 +187,14 @@ TEST_F(CXMLGUIPanelRouterTest, TheChosenSetReachesTheRouterAndIsAppliedAgainAtTh
     twice.insert(twice.end(), expected.begin(), expected.end());
     EXPECT_TRUE(guitest::WaitFor([&] { return Configured(router.Received()) == twice; }, kConnectMs))
         << testing::PrintToString(Configured(router.Received()));
-    ASSERT_TRUE(guitest::WaitFor([&] { return page && page->statistics > 0 && frame->GetLogic().IsConnected(); },
+    ASSERT_TRUE(guitest::WaitFor([&] { return HasStatistics() && frame->GetLogic().IsConnected(); },
                                  kConnectMs));
 
     // Without "Apply at Startup" the stored set stays where it is.
-    ASSERT_TRUE(guitest::WaitFor([&] { return !page->panel->GetModel().GetItems().empty(); }, kConnectMs));
-    EXPECT_TRUE(page->panel->GetStartupBox()->GetValue()) << "the stored set loaded into the panel";
-    page->panel->GetStartupBox()->SetValue(false);
-    Send(page->panel->GetStartupBox(), wxEVT_CHECKBOX);
+    ASSERT_TRUE(guitest::WaitFor([&] { return !Panel()->GetModel().GetItems().empty(); }, kConnectMs));
+    EXPECT_TRUE(Panel()->GetStartupBox()->GetValue()) << "the stored set loaded into the panel";
+    Panel()->GetStartupBox()->SetValue(false);
+    Send(Panel()->GetStartupBox(), wxEVT_CHECKBOX);
     ReadSet(ToRouterText(config.GetADSLTweak()), &startup);
     EXPECT_EQ(startup, "false");
     frame->ConnectToRouter();
