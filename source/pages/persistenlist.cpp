@@ -20,6 +20,8 @@ CPersistenList::CPersistenList(wxWindow* parent, int kind, CMACListPair& pair)
     wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
     top->Add(new wxStaticText(this, wxID_ANY, white ? _("White List") : _("Black List")), 0, wxBOTTOM, 4);
     m_list = new CLogCtrl<CPersistenList>(this, wxID_ANY, wxSize(-1, 80));
+    // (the two lists share the row's width, whatever their rows' best width)
+    m_list->SetMinSize(wxSize(100, 60));
     m_list->SetWindowStyleFlag(m_list->GetWindowStyleFlag() | wxLC_NO_HEADER);
     m_list->InsertColumn(0, _("MAC"));
     m_list->AcceptTextDrops();
