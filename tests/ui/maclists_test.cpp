@@ -17,7 +17,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
-#include <regex>
+#include <memory>
 
 namespace
 {
@@ -229,6 +229,22 @@ CMACInputDlg* ShownInputDialog()
             if (d->IsShownOnScreen())
                 return d;
     return nullptr;
+}
+
+// The shown dialog once the window manager has placed it (the same screen position at
+// three polls in a row), so that clicks land where its controls are.
+std::function<bool()> DialogPlaced(CMACInputDlg*& dialog)
+{
+    auto last = std::make_shared<std::pair<wxPoint, int>>(wxPoint(-1, -1), 0);
+    return [&dialog, last] {
+        dialog = ShownInputDialog();
+        if (!dialog)
+            return false;
+        const wxPoint at = dialog->GetScreenPosition();
+        last->second = at == last->first ? last->second + 1 : 0;
+        last->first = at;
+        return last->second >= 3;
+    };
 }
 
 bool OkEnabled(CMACInputDlg* dialog)
@@ -482,7 +498,8 @@ TEST_F(CMacListsTest, AddTypedInTheDialogNeedsUpperCaseAndTheGridClickBlocksThis
     wxUIActionSimulator sim;
     bool lowerOk = true, upperOk = false;
     CSteps steps;
-    steps.Then([&] { return (dialog = ShownInputDialog()) && dialog->GetMACField()->HasFocus(); },
+    const auto placed = DialogPlaced(dialog);
+    steps.Then([&] { return placed() && dialog->GetMACField()->HasFocus(); },
                [&] {
                    EXPECT_EQ(dialog->GetTitle(), "Input MAC Address");
                    EXPECT_EQ(dialog->GetName(), "dialog");
@@ -556,7 +573,7 @@ TEST_F(CMacListsTest, EditingAndCancellingStillSavesAndAppliesOnceAndKeepsTheEnt
         CMACInputDlg* dialog = nullptr;
         bool macEnabled = true;
         CSteps steps;
-        steps.Then([&] { return (dialog = ShownInputDialog()) != nullptr; },
+        steps.Then(DialogPlaced(dialog),
                    [&] {
                        macEnabled = dialog->GetMACField()->IsEnabled();
                        EXPECT_EQ(dialog->GetMACField()->GetValue(), "00:1B:47:01:AE:CE");
