@@ -7,7 +7,8 @@
 #   page-N.png   the main window, once per notebook page (Perfomance first, with the
 #                levels and counters; Bandwidth with the rates and the router's pings;
 #                IP Settings with the report of router and PC among them, Access with the
-#                router's LAN clients and the access point's stations, Wireless with them)
+#                router's LAN clients and the access point's stations over both MAC lists,
+#                Wireless with them)
 #   tray.png     the notification area with the program's icon (scaled up)
 #   about.png    the About box
 #   report.png   the compatibility report of Help/Add to Compatible Router List
@@ -24,6 +25,8 @@
 #   pfrule.png   the rule dialog of the Port Forwarding page (its page shows three rules
 #                of the user's besides those of the programs listening on this PC)
 #   adsl-settings.png  the ADSL page with the modem's settings panel (the Advanced tool)
+#   macinput.png the MAC input dialog with its week grid, from Add of the Access page's
+#                White List (both lists hold entries, shown on the Access page's picture)
 #
 #   scripts/screenshots.sh OUTDIR        (build folder: $VELMORA_BUILD or build/default;
 #                                         VELMORA_LANG=158 for the Russian window)
@@ -56,6 +59,13 @@ echo 'ping=<ping><entry ip="127.0.0.1" intrvl="1" act_cnt="3" act="0" file="" co
   >>"$work/router/config/tovin/tovin.conf"
 # Three port-forwarding rules: a port, a range, and one switched off.
 echo 'portforward=<portforward><entry name="Web server" proto="1" ip="192.168.10.20" from="8080" from_to="8080" to="80" enabled="true"/><entry name="Game" proto="2" ip="192.168.10.21" from="27015" from_to="27030" to="27015" enabled="true"/><entry name="FTP" proto="0" ip="192.168.10.20" from="21" from_to="21" to="21" enabled="false"/></portforward>' \
+  >>"$work/router/config/tovin/tovin.conf"
+# Both MAC lists with entries: a wired client of the router with a week that blocks the
+# nights and a station of the access point on the White List, two on the Black List.
+night="$(python3 -c 'print("".join("0" if h < 7 else "1" for d in range(7) for h in range(24)))')"
+echo "maclist_0=<maclist block_others=\"false\"><mac sched=\"$night\" sched_enbl=\"true\">00:1B:63:C4:7E:10</mac><mac sched=\"$(printf '1%.0s' $(seq 168))\" sched_enbl=\"false\">00:11:22:33:44:55</mac></maclist>" \
+  >>"$work/router/config/tovin/tovin.conf"
+echo "maclist_1=<maclist block_others=\"false\"><mac sched=\"\" sched_enbl=\"false\">00:25:9C:01:02:03</mac><mac sched=\"\" sched_enbl=\"false\">02:00:00:00:00:99</mac></maclist>" \
   >>"$work/router/config/tovin/tovin.conf"
 session_program
 session_wait_connected
@@ -253,6 +263,37 @@ if wait_for 10 find_dialog 'Filter configuration|Настройка фильтр
   sleep 1
 else
   echo "screenshots: the filter dialog did not open" >&2
+fi
+
+# The MAC input dialog of the White List's Add (the first button below the list, at the
+# same place in every language) on the Access page, the fourth: an address typed, Tab
+# and space turn scheduling on, a drag along Sunday's first hours turns them off, and
+# the pointer rests on a cell for its caption. Escape cancels.
+# (after the filter dialog the first click on the tab only turns the page, the second
+# puts the focus on the tabs)
+xdotool windowactivate --sync "$frame" 2>/dev/null || true
+xdotool mousemove --window "$frame" 30 103 click 1
+sleep 0.5
+xdotool click 1
+sleep 0.5
+xdotool key --delay 400 Page_Down Page_Down Page_Down
+sleep 1
+xdotool mousemove --window "$frame" 22 687 click 1
+if wait_for 10 find_dialog 'Input MAC Address|Ввод MAC-адреса'; then
+  sleep 1
+  xdotool type --delay 50 00:1B:63:C4:7E:20
+  xdotool key --delay 200 Tab space
+  sleep 0.5
+  xdotool mousemove --window "$dialog" 49 125 mousedown 1
+  for x in 67 85 103 121; do xdotool mousemove --window "$dialog" "$x" 125; sleep 0.2; done
+  xdotool mouseup 1
+  xdotool mousemove --window "$dialog" 409 143
+  sleep 1
+  shot "$dialog" "$out/macinput.png"
+  xdotool key Escape
+  sleep 1
+else
+  echo "screenshots: the MAC input dialog did not open" >&2
 fi
 
 # The ADSL page (the seventh tab) with its settings panel: the Advanced tool shows it

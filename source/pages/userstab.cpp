@@ -4,6 +4,7 @@
 #include "core/textutils.h"
 #include "logic/applogentry.h"
 #include "logic/guilogic.h"
+#include "pages/persistenlist.h"
 #include "session/commandcode.h"
 #include "session/commandresult.h"
 #include "ui/pagechangekeys.h"
@@ -11,6 +12,7 @@
 
 #include <wx/imaglist.h>
 #include <wx/intl.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
 namespace
@@ -34,8 +36,43 @@ CUsersTab::CUsersTab(wxWindow* parent, CGUILogic& logic, CPropertyStorage& stora
     // The White List panel and the Black List panel go here side by side, each
     // stretching with 20 pixels towards the other; the row then stretches too.
     m_macListsRow = new wxBoxSizer(wxHORIZONTAL);
-    top->Add(m_macListsRow, 0, wxEXPAND | wxALL, 10);
+    top->Add(m_macListsRow, 1, wxEXPAND | wxALL, 10);
     SetSizer(top);
+
+    CMACListPair::Hooks& hooks = m_macLists.GetHooks();
+    hooks.save = [this](const CMACList& list) {
+        try
+        {
+            m_storage.SaveMacList(list);
+        }
+        catch (...)
+        {
+        }
+    };
+    hooks.apply = [this] { m_logic.ApplyMacAccessList(true); };
+    hooks.error = [](const wxString& text, const wxString& caption) {
+        wxMessageBox(text, caption, wxOK | wxICON_EXCLAMATION);
+    };
+    hooks.changed = [this](int kind) {
+        if (CPersistenList* panel = GetMacPanel(kind))
+            panel->Sync();
+    };
+    for (int kind : {CMACListPair::WHITE, CMACListPair::BLACK})
+    {
+        CPersistenList* panel = new CPersistenList(this, kind, m_macLists);
+        m_macPanels[kind == CMACListPair::BLACK ? 1 : 0] = panel;
+        m_macListsRow->Add(panel, 1, wxEXPAND | (kind == CMACListPair::WHITE ? wxRIGHT : wxLEFT), 20);
+    }
+    CMACList white(CMACList::WHITE_LIST), black(CMACList::BLACK_LIST);
+    try
+    {
+        white = m_storage.LoadMacList(CMACList::WHITE_LIST);
+        black = m_storage.LoadMacList(CMACList::BLACK_LIST);
+    }
+    catch (...)
+    {
+    }
+    m_macLists.Load(white, black);
 
     wxImageList* images = new wxImageList(16, 16, true);
     for (const char* name : {"blacklist.png", "whitelist.png", "spy_access.png"})
@@ -87,7 +124,7 @@ void CUsersTab::ApplyMacLists(int64_t now)
 
 void CUsersTab::DisableMacLists()
 {
-    // (the list panels empty and disable themselves here)
+    m_macLists.Clear();
 }
 
 void CUsersTab::RefreshList()

@@ -2,6 +2,7 @@
 
 #include "logic/iguibind.h"
 #include "pages/lanclients.h"
+#include "pages/maclistpair.h"
 #include "ui/iloggable.h"
 #include "ui/logctrl.h"
 #include "ui/searchimpl.h"
@@ -9,6 +10,7 @@
 #include <wx/panel.h>
 
 class CGUILogic;
+class CPersistenList;
 class CPropertyStorage;
 class CSearchPanel;
 class wxBoxSizer;
@@ -49,6 +51,9 @@ public:
     const CLanClients& GetClients() const { return m_clients; }
     CLogCtrl<CUsersTab>* GetList() const { return m_list; }
     CSearchPanel* GetSearchPanel() const { return m_searchPanel; }
+    // The White List and the Black List, and their panels.
+    CMACListPair& GetMacLists() { return m_macLists; }
+    CPersistenList* GetMacPanel(int kind) const { return m_macPanels[kind == CMACListPair::BLACK ? 1 : 0]; }
     int GetSortColumn() const { return m_sortColumn; }
     bool GetSortDirection() const { return m_sortDirection; }
 
@@ -65,6 +70,8 @@ private:
     CLogCtrl<CUsersTab>* m_list = nullptr;
     // The row below the list where the White List and Black List panels stand.
     wxBoxSizer* m_macListsRow = nullptr;
+    CMACListPair m_macLists;
+    CPersistenList* m_macPanels[2] = {nullptr, nullptr};
     CLanClients m_clients;
     int m_sortColumn = 0;
     bool m_sortDirection = true;

@@ -8,14 +8,28 @@ void CCommandQueue::PushCommand(const CCommand& command, bool urgent)
 {
     wxCriticalSectionLocker lock(m_commandLock);
     if (command.m_code == CMD_STOP)
+    {
         m_commands.clear();
+        m_urgent = 0;
+    }
     // Dropped before the new one goes in, so it is never the one dropped.
     if (m_commands.size() > MAX_PENDING)
-        m_commands.pop_front();
+        PopFront();
     if (urgent)
-        m_commands.push_front(command);
+    {
+        // behind the urgent ones still waiting: scripts run in the order they were sent
+        m_commands.insert(m_commands.begin() + static_cast<std::ptrdiff_t>(m_urgent), command);
+        ++m_urgent;
+    }
     else
         m_commands.push_back(command);
+}
+
+void CCommandQueue::PopFront()
+{
+    m_commands.pop_front();
+    if (m_urgent > 0)
+        --m_urgent;
 }
 
 bool CCommandQueue::PopCommand(CCommand& command)
@@ -24,7 +38,7 @@ bool CCommandQueue::PopCommand(CCommand& command)
     if (m_commands.empty())
         return false;
     command = std::move(m_commands.front());
-    m_commands.pop_front();
+    PopFront();
     return true;
 }
 

@@ -21,7 +21,8 @@ public:
     CCommandQueue(const CCommandQueue&) = delete;
     CCommandQueue& operator=(const CCommandQueue&) = delete;
 
-    // CMD_STOP first discards every waiting request; an urgent request goes to the head.
+    // CMD_STOP first discards every waiting request; an urgent request goes ahead of the
+    // others, behind the urgent ones already waiting.
     void PushCommand(const CCommand& command, bool urgent = false);
     // Takes the request at the head; false when there is none.
     bool PopCommand(CCommand& command);
@@ -33,8 +34,13 @@ public:
     size_t GetResultCount() const;
 
 private:
+    // Under the command lock.
+    void PopFront();
+
     mutable wxCriticalSection m_resultLock;
     std::deque<CCommandResult> m_results;
     mutable wxCriticalSection m_commandLock;
     std::deque<CCommand> m_commands;
+    // how many requests at the head are urgent
+    size_t m_urgent = 0;
 };

@@ -94,7 +94,7 @@ TEST_F(RouterChanges, OptimisationsGoOutInTheirOrder)
 
     const CScriptGenerator g = Generator();
     const CMACList white(CMACList::WHITE_LIST), black(CMACList::BLACK_LIST);
-    // In the order sent; each is urgent, so the worker holds them last first.
+    // In the order sent; urgent, so ahead of the polls, and in that order.
     const std::vector<std::pair<int, wxString>> sent = {
         {0, wxS("killall -9 tr69c\nkillall -9 tr64\n")},
         {0, wxS("rmmod -a\nrmmod ip_nat_sip\n")},
@@ -112,7 +112,7 @@ TEST_F(RouterChanges, OptimisationsGoOutInTheirOrder)
     ASSERT_GE(queue.size(), sent.size() + 3);
     for (size_t i = 0; i < sent.size(); ++i)
     {
-        const CCommand& c = queue[sent.size() - 1 - i];
+        const CCommand& c = queue[i];
         EXPECT_EQ(c.m_code, CMD_RUN_SCRIPT) << i;
         EXPECT_EQ(c.m_param, sent[i].first) << i;
         EXPECT_EQ(c.m_text, sent[i].second) << i;
@@ -159,9 +159,9 @@ TEST_F(RouterChanges, XmlRoutersGetTheXmlForms)
     const CScriptGenerator g = Generator(true);
     const std::vector<CCommand> scripts = Scripts();
     ASSERT_EQ(scripts.size(), 3u);
-    EXPECT_EQ(scripts[2].m_text, g.BuildProcKillScript({"tr69c"}));
+    EXPECT_EQ(scripts[0].m_text, g.BuildProcKillScript({"tr69c"}));
     EXPECT_EQ(scripts[1].m_text, g.GetTcpOptScript());
-    EXPECT_EQ(scripts[0].m_text, g.BuildMacFilterXml(CMACList(0), CMACList(1), false));
+    EXPECT_EQ(scripts[2].m_text, g.BuildMacFilterXml(CMACList(0), CMACList(1), false));
     EXPECT_NE(Text(scripts[1]).find("<script type=\"TCPNAT_settings\""), std::string::npos) << Text(scripts[1]);
 }
 

@@ -71,6 +71,37 @@ TEST(CommandQueue, UrgentRequestsGoToTheHead)
     EXPECT_EQ(rest.front(), 2);
 }
 
+TEST(CommandQueue, UrgentRequestsKeepTheirOrderAheadOfTheOthers)
+{
+    // Two scripts sent one after the other each rebuild a whole rule set: the later one
+    // must run last.
+    CCommandQueue q;
+    q.PushCommand(CCommand(CMD_CPU_USAGE, 1));
+    q.PushCommand(CCommand(CMD_RUN_SCRIPT, 10), true);
+    q.PushCommand(CCommand(CMD_CPU_USAGE, 2));
+    q.PushCommand(CCommand(CMD_RUN_SCRIPT, 11), true);
+    CCommand c;
+    ASSERT_TRUE(q.PopCommand(c));
+    EXPECT_EQ(c.m_param, 10);
+    q.PushCommand(CCommand(CMD_RUN_SCRIPT, 12), true);
+    EXPECT_EQ(PopAllParams(q), (std::vector<int>{11, 12, 1, 2}));
+
+    // The oldest dropped from a full queue may be a waiting urgent one.
+    for (int i = 1; i <= 101; ++i)
+        q.PushCommand(CCommand(CMD_RUN_SCRIPT, i), true);
+    q.PushCommand(CCommand(CMD_CPU_USAGE, 200));
+    q.PushCommand(CCommand(CMD_RUN_SCRIPT, 102), true);
+    const std::vector<int> params = PopAllParams(q);
+    ASSERT_EQ(params.size(), 101u);
+    EXPECT_EQ(params.front(), 3);
+    EXPECT_EQ(params[99], 102);
+    EXPECT_EQ(params.back(), 200);
+    q.PushCommand(CCommand(CMD_RUN_SCRIPT, 1), true);
+    q.PushCommand(CCommand(CMD_STOP, 0));
+    q.PushCommand(CCommand(CMD_RUN_SCRIPT, 2), true);
+    EXPECT_EQ(PopAllParams(q), (std::vector<int>{2, 0}));
+}
+
 TEST(CommandQueue, MoreThanAHundredUnreadResultsAreDropped)
 {
     CCommandQueue q;

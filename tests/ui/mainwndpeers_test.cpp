@@ -10,6 +10,7 @@
 #include "session/rsshsocket.h"
 #include "pages/ipsettingstab.h"
 #include "pages/perfomancetab.h"
+#include "pages/persistenlist.h"
 #include "pages/stattab.h"
 #include "pages/userstab.h"
 #include "pages/wirelesstab.h"
@@ -678,4 +679,74 @@ TEST_F(CMainWndPeersTest, TheAccessPageListsTheARPTableAndTheStationsOfTheWirele
     EXPECT_EQ(access->GetClients().GetAll().size(), 5u);
     EXPECT_EQ(wireless->GetStations().GetAll().size(), 3u);
     EXPECT_TRUE(Logged("Ethernet LAN client detected, IP:192.168.10.20, MAC:00:1B:63:C4:7E:10"));
+}
+
+TEST_F(CMainWndPeersTest, TheMacListsReachTheRouterWithOnlyValidAddressesAndTheLastListLast)
+{
+    {
+        // A stored list may hold what no dialog lets through.
+        CPropertyStorage store(&config, nullptr);
+        store.Load();
+        CMACList white(CMACList::WHITE_LIST);
+        for (const char* mac : {"00:1B:47:01:AE:CE", "00:1b:47:01:ae:cf;reboot"})
+        {
+            CMACEntry e(true);
+            e.m_mac = mac;
+            white.m_entries.push_back(e);
+        }
+        store.SaveMacList(white);
+    }
+    CPeerRouter router(false, kFixture);
+    if (!StartWith(router))
+        GTEST_SKIP() << skipReason;
+    ASSERT_TRUE(WaitConnected()) << Title();
+    ASSERT_TRUE(guitest::WaitFor([this] { return frame->GetPage(CMainWnd::PAGE_USERS) != nullptr; }, kConnectMs));
+    auto* access = dynamic_cast<CUsersTab*>(frame->GetPage(CMainWnd::PAGE_USERS));
+    ASSERT_TRUE(access);
+    access->GetMacLists().GetHooks().error = [this](const wxString& text, const wxString&) {
+        messages.push_back(text.ToStdString());
+    };
+    // applied at the connection
+    ASSERT_TRUE(guitest::WaitFor(
+        [&] { return router.Received().find("--mac-source 00:1B:47:01:AE:CE -j RETURN") != std::string::npos; },
+        kConnectMs))
+        << router.Received();
+
+    auto* target = dynamic_cast<wxTextDropTarget*>(access->GetMacPanel(CMACList::BLACK_LIST)->GetList()->GetDropTarget());
+    ASSERT_TRUE(target);
+    EXPECT_TRUE(target->OnDropText(
+        5, 5, wxS("192.168.10.20\t00:1B:63:C4:7E:10\tEthernet\r\nno address\r\n00:25:9c:01:02:03:;reboot\r\n")));
+    EXPECT_TRUE(messages.empty()) << testing::PrintToString(messages);
+    // The White List's script, then the Black List's: the rules the router is left with
+    // (after its last flush of the chain) hold both new addresses.
+    const auto lastRules = [&router] {
+        const std::string received = router.Received();
+        const size_t flush = received.rfind("iptables -t mangle -F ");
+        return flush == std::string::npos ? std::string() : received.substr(flush);
+    };
+    // (each script ends with the chain's closing RETURN)
+    ASSERT_TRUE(guitest::WaitFor(
+        [&] {
+            static const std::regex closing("iptables -t mangle -A \\S+ -j RETURN\\s");
+            return Count(router.Received(), "iptables -t mangle -F ") == 3 &&
+                   std::regex_search(lastRules(), closing);
+        },
+        kConnectMs))
+        << router.Received();
+    const std::string rules = lastRules();
+    EXPECT_NE(rules.find("--mac-source 00:1B:63:C4:7E:10 -j DROP"), std::string::npos) << rules;
+    EXPECT_NE(rules.find("--mac-source 00:25:9C:01:02:03 -j DROP"), std::string::npos) << rules;
+    const std::string received = router.Received();
+    static const std::regex source("--mac-source (\\S+)");
+    static const std::regex strict("([0-9A-F]{2}:){5}[0-9A-F]{2}");
+    size_t sources = 0;
+    for (auto it = std::sregex_iterator(received.begin(), received.end(), source); it != std::sregex_iterator(); ++it)
+    {
+        ++sources;
+        EXPECT_TRUE(std::regex_match((*it)[1].str(), strict)) << (*it)[1].str();
+    }
+    EXPECT_GE(sources, 5u);
+    EXPECT_EQ(received.find("reboot"), std::string::npos) << "nothing but the addresses";
+    EXPECT_EQ(received.find("ae:cf"), std::string::npos);
+    EXPECT_TRUE(Logged("MAC access list applied"));
 }
