@@ -22,6 +22,7 @@
 #   filter.png   the filter dialog of the Connections page
 #   options-N.png  the options dialog of Tools/Options, once per page in the order of
 #                its page tree
+#   custom.png   the Custom settings dialog of the Custom tool
 #   pfrule.png   the rule dialog of the Port Forwarding page (its page shows three rules
 #                of the user's besides those of the programs listening on this PC)
 #   adsl-settings.png  the ADSL page with the modem's settings panel (the Advanced tool)
@@ -204,6 +205,22 @@ if wait_for 10 find_dialog '^Options$|^Параметры$'; then
   sleep 1
 else
   echo "screenshots: the options dialog did not open" >&2
+fi
+
+# The Custom settings dialog: the Custom tool opens it while no custom set is stored
+# (where the tool stands depends on the language's toolbar labels). Escape cancels.
+custom_x=631
+[ "${VELMORA_LANG:-}" = 158 ] && custom_x=695
+xdotool windowactivate --sync "$frame" 2>/dev/null || true
+xdotool mousemove --window "$frame" "$custom_x" 75 click 1
+if wait_for 10 find_dialog '^Custom settings$|^Свои настройки$'; then
+  xdotool mousemove 1270 1010
+  sleep 1
+  shot "$dialog" "$out/custom.png"
+  xdotool key Escape
+  sleep 1
+else
+  echo "screenshots: the Custom settings dialog did not open" >&2
 fi
 
 # The application log: the last item of the View menu the keys reach (Help Panel is

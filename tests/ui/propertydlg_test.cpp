@@ -694,6 +694,50 @@ TEST_F(CMainWndOptionsTest, TheSyslogServerIsMadeAgainOnlyWhenItsPortChanged)
     EXPECT_TRUE(frame->GetLogic().HasSyslogServer());
 }
 
+TEST_F(CMainWndOptionsTest, TheSysLogPagesPortMovesTheServerAndTheGeneralPagesLanguageRestarts)
+{
+    StoreConnection(wxS("192.168.1.1"), 23);
+    Make();
+    std::vector<int> ports;
+    frame->GetLogic().SetSyslogFactory([&ports](wxEvtHandler* owner, int udpPort) {
+        ports.push_back(udpPort);
+        return new CSysLogSrv(owner, udpPort, 0, SL_LISTEN_ALL, "127.0.0.1");
+    });
+    frame->Start();
+    UseRealDialog();
+    ASSERT_EQ(ports.size(), 1u);
+    const int newPort = FreeUdpPort();
+    {
+        CDialogDriver driver([newPort](CPropertyDlg& dialog) {
+            dialog.GetSysLogPage()->SetPort(newPort);
+            dialog.EndModal(wxID_OK);
+        });
+        Command(ID_OPTIONS);
+        EXPECT_TRUE(driver.acted);
+    }
+    EXPECT_EQ(ports, (std::vector<int>{syslogPort, newPort}));
+    EXPECT_TRUE(messages.empty()) << "no restart question without a language change";
+
+    messageAnswer = wxYES;
+    {
+        CDialogDriver driver([](CPropertyDlg& dialog) {
+            dialog.GetGeneralPage()->SetLanguage(158);
+            dialog.EndModal(wxID_OK);
+        });
+        Command(ID_OPTIONS);
+        EXPECT_TRUE(driver.acted);
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Info: You need to restart the application before\n the language change will take effect.\n"
+                           "Restart Now?");
+    EXPECT_TRUE(guitest::WaitFor([this] { return !frame; }));
+    EXPECT_EQ(app.restarts, 1);
+    CPropertyStorage again(&config, nullptr);
+    again.Load();
+    EXPECT_EQ(again.GetLanguage(), 158);
+    EXPECT_EQ(again.GetInt("sl_udp_port", 0), newPort);
+}
+
 TEST_F(CPropertyDlgTest, EnglishAndRussianTextsFit)
 {
     wxLogNull quiet;
