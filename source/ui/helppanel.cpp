@@ -179,6 +179,12 @@ wxString CHelpPanel::BuildPageHelp(int topic, const wxString& localAddress)
                      _("Line Disconnect count grows up")});
     case 8:
         return Title(_("Wireless")) + _("List of devices connected to the router using wireless access");
+    case 9:
+        return Title(_("Ping")) +
+               List({_("Pings up to six hosts from this PC and draws their round trip time and jitter"),
+                     _("A host that fails as many pings in a row as its threshold runs its action: reboot or "
+                       "reconnect the router, a script on the router or a program on this PC"),
+                     _("Use Add, Edit and Remove to change the list of hosts")});
     default:
         return wxString();
     }

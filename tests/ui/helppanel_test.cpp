@@ -72,7 +72,10 @@ TEST(HelpPanelPagesTest, TopicBodies)
             "<li>Signal to Noise (SNR) graph below yellow zone</li>"
             "<li>Line Attenuation or SNR has bad quality</li><li>Line Disconnect count grows up</li></ul>"},
         {8, "<b>Wireless</b><hr>List of devices connected to the router using wireless access"},
-        {9, ""},
+        {9, "<b>Ping</b><hr><ul><li>Pings up to six hosts from this PC and draws their round trip time and jitter</li>"
+            "<li>A host that fails as many pings in a row as its threshold runs its action: reboot or reconnect the "
+            "router, a script on the router or a program on this PC</li>"
+            "<li>Use Add, Edit and Remove to change the list of hosts</li></ul>"},
         {10, ""},
         {-1, ""},
     };
@@ -211,12 +214,15 @@ TEST_F(HelpPanelTest, ShownPagesAndTopicsWithoutHelp)
     m_panel->ShowPageHelp(1);
     EXPECT_EQ(m_panel->GetShownPage(), Page(CHelpPanel::BuildPageHelp(1, "")));
     EXPECT_TRUE(m_panel->ToText().Contains("Use filter to cut unrelevant items"));
-    // the Ping page's topic and unknown ones leave the page as it is
-    for (int topic : {9, 11, -3})
+    // unknown topics leave the page as it is
+    for (int topic : {11, -3})
     {
         m_panel->ShowPageHelp(topic);
         EXPECT_EQ(m_panel->GetShownPage(), Page(CHelpPanel::BuildPageHelp(1, ""))) << topic;
     }
+    // the Ping page has help of its own
+    m_panel->ShowPageHelp(9);
+    EXPECT_TRUE(m_panel->ToText().Contains("Use Add, Edit and Remove to change the list of hosts"));
     m_panel->ShowPageHelp(8);
     EXPECT_EQ(m_panel->GetShownPage(), Page("<b>Wireless</b><hr>List of devices connected to the router using "
                                             "wireless access"));
