@@ -117,9 +117,7 @@ int AddMainTools(wxToolBar* toolbar, const wxString& imagesDir)
     add("toolbar_web.png", ID_OPT_WWW, _("WWW/FTP"), _("WWW/FTP, persistent connect optimization"), wxITEM_CHECK);
     add("toolbar_custom.png", ID_OPT_CUSTOM, _("Custom"), _("Custom optimization"), wxITEM_CHECK);
     separatorDue = true;
-    // (the label a word of its own: the widest label sets the width of every tool)
-    add("toolbar_restart.png", ID_RESTART_ROUTER, wxGETTEXT_IN_CONTEXT("toolbar", "Restart router"),
-        _("Restart router"), wxITEM_NORMAL);
+    add("toolbar_restart.png", ID_RESTART_ROUTER, _("Restart router"), _("Restart router"), wxITEM_NORMAL);
     toolbar->Realize();
     return added;
 }

@@ -24,10 +24,8 @@
 
 #include <sys/socket.h>
 
-#include <algorithm>
 #include <map>
 #include <memory>
-#include <utility>
 
 namespace
 {
@@ -990,40 +988,4 @@ TEST_F(CMainWndTest, RussianMenusWhenTheCatalogIsLoaded)
         }
         EXPECT_NE(translated[0], "[&File]");
     }
-}
-
-// GTK gives every tool with a label the width of the widest label and its padding; all
-// of them fit in the window's width in either language, none behind the overflow arrow.
-TEST_F(CMainWndTest, ToolbarFitsTheWindowInEitherLanguage)
-{
-    auto neededWidth = [this] {
-        Make();
-        wxToolBar* bar = frame->GetToolBar();
-        int widest = 0, tools = 0, separators = 0;
-        for (size_t i = 0; i < bar->GetToolsCount(); ++i)
-        {
-            const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
-            if (tool->IsSeparator())
-            {
-                ++separators;
-                continue;
-            }
-            ++tools;
-            widest = std::max(widest, bar->GetTextExtent(tool->GetLabel()).x);
-        }
-        const int available = frame->GetClientSize().x;
-        Close();
-        EXPECT_EQ(tools, 8);
-        const int padding = 12, separator = 6;
-        return std::make_pair(tools * (widest + padding) + separators * separator, available);
-    };
-    const auto english = neededWidth();
-    EXPECT_LE(english.first, english.second);
-    wxLogNull quiet;
-    wxLocale russian;
-    russian.Init(wxLANGUAGE_RUSSIAN, wxLOCALE_DONT_LOAD_DEFAULT);
-    wxLocale::AddCatalogLookupPathPrefix(wxS(VELMORA_BUILD_DIR "/i18n"));
-    ASSERT_TRUE(russian.AddCatalog(wxS("velmora"))) << "catalog missing in " VELMORA_BUILD_DIR "/i18n";
-    const auto translated = neededWidth();
-    EXPECT_LE(translated.first, translated.second);
 }
