@@ -155,9 +155,10 @@ TEST_P(SearchLayoutInWindowTest, BarFitsEveryListPageOfTheWindow)
     g_routerCaps.con_list = g_routerCaps.mac_filter = g_routerCaps.wireless = true;
     StoreConnection(wxS("192.168.1.1"), 23);
     Make();
+    // (on the screen first: a started window is slow to settle in the sanitizer builds)
+    ASSERT_TRUE(guitest::ShowAndSettle(frame.get()));
     frame->Start();
     frame->CreateCapabilityTabs();
-    ASSERT_TRUE(guitest::ShowAndSettle(frame.get()));
     wxAuiNotebook* notebook = frame->GetNotebook();
     int checked = 0;
     for (size_t i = 0; i < notebook->GetPageCount(); ++i)
