@@ -16,7 +16,7 @@ case "$variant" in
         export ASAN_OPTIONS="fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" ;;
   tsan) sanitize=thread
-        export TSAN_OPTIONS="halt_on_error=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}" ;;
+        export TSAN_OPTIONS="suppressions=$top/tests/tsan.supp:halt_on_error=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}" ;;
   *) echo "unknown variant: $variant (default, asan, tsan)" >&2; exit 2 ;;
 esac
 "$top/scripts/install-deps.sh"

@@ -31,9 +31,10 @@ wxString TypeText(int type)
     return wxString();
 }
 
+// what: a format whose %s is the type word, where the language puts it.
 wxString ClientLine(const CLanClient& c, const wxString& what)
 {
-    return TypeText(c.m_type) + wxS(" ") + what + c.m_ip + wxS(", ") + _("MAC") + wxS(":") + c.m_mac;
+    return wxString::Format(what, TypeText(c.m_type)) + c.m_ip + wxS(", ") + _("MAC") + wxS(":") + c.m_mac;
 }
 } // namespace
 
@@ -90,9 +91,9 @@ void CLanClients::UpdateClient(const wxString& ip, const wxString& macText, bool
         if (!log)
             continue;
         if (c.m_status == CLanClient::STATUS_ONLINE && before != CLanClient::STATUS_ONLINE)
-            log(ClientLine(c, _("LAN client detected, IP:")));
+            log(ClientLine(c, _("%s LAN client detected, IP:")));
         else if (c.m_status == CLanClient::STATUS_OFFLINE && before == CLanClient::STATUS_ONLINE)
-            log(ClientLine(c, _("LAN client disconnected, IP:")));
+            log(ClientLine(c, _("%s LAN client disconnected, IP:")));
     }
     if (found)
         return;

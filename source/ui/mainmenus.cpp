@@ -1,6 +1,7 @@
 #include "ui/mainmenus.h"
 
 #include "ui/mainwndids.h"
+#include "ui/toolbarlayout.h"
 
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -119,6 +120,7 @@ int AddMainTools(wxToolBar* toolbar, const wxString& imagesDir)
     separatorDue = true;
     add("toolbar_restart.png", ID_RESTART_ROUTER, _("Restart router"), _("Restart router"), wxITEM_NORMAL);
     toolbar->Realize();
+    toolbarlayout::KeepOwnWidths(toolbar);
     return added;
 }
 

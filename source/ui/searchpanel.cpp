@@ -11,6 +11,7 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/wrapsizer.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -49,16 +50,25 @@ CSearchPanel::CSearchPanel(wxWindow* parent, ISearchProvider* provider, CPropert
     m_dialogs.filterManager = [](CFilterManager& dialog) { return dialog.ShowModal(); };
 
     const int item = wxALIGN_CENTER_VERTICAL | wxLEFT;
-    wxBoxSizer* top = new wxBoxSizer(wxHORIZONTAL);
-    wxBoxSizer* search = new wxBoxSizer(wxHORIZONTAL);
-    search->Add(new wxStaticText(this, wxID_ANY, _("Find:")), 0, item, 5);
+    // Groups of controls that go on to the next line where the page is too narrow for
+    // them (a long column title or translation); the filter group ends at the right.
+    wxWrapSizer* top = new wxWrapSizer(wxHORIZONTAL, wxREMOVE_LEADING_SPACES);
+    auto group = [&](std::initializer_list<wxWindow*> windows, bool right = false) {
+        wxBoxSizer* sizer = new wxBoxSizer(wxHORIZONTAL);
+        if (right)
+            sizer->AddStretchSpacer();
+        for (wxWindow* w : windows)
+            sizer->Add(w, 0, item, 5);
+        if (right)
+            sizer->AddSpacer(5);
+        top->Add(sizer, right ? 1 : 0, wxALL | wxEXPAND, 5);
+    };
     m_find = new wxComboBox(this, ID_SEARCH_TEXT, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
                             wxCB_DROPDOWN);
-    search->Add(m_find, 0, item, 5);
-    search->Add(new wxStaticText(this, wxID_ANY, _("in:")), 0, item, 5);
+    group({new wxStaticText(this, wxID_ANY, _("Find:")), m_find});
     m_column = new wxComboBox(this, ID_SEARCH_COLUMN, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
                               wxCB_READONLY | wxCB_DROPDOWN);
-    search->Add(m_column, 0, item, 5);
+    group({new wxStaticText(this, wxID_ANY, _("in:")), m_column});
     m_search = new wxButton(this, ID_SEARCH, _("Search"), wxDefaultPosition, wxDefaultSize,
                             wxBU_EXACTFIT | wxBORDER_NONE);
     m_next = new wxButton(this, ID_SEARCH_NEXT, _("Next"), wxDefaultPosition, wxDefaultSize,
@@ -67,22 +77,15 @@ CSearchPanel::CSearchPanel(wxWindow* parent, ISearchProvider* provider, CPropert
                            wxBU_EXACTFIT | wxBORDER_NONE);
     m_next->Disable();
     m_clear->Disable();
-    for (wxButton* b : {m_search, m_next, m_clear})
-        search->Add(b, 0, item, 5);
-    top->Add(search, 0, wxALL, 10);
+    group({m_search, m_next, m_clear});
 
     const bool filters = m_provider && m_provider->HasFilter();
     if (filters)
     {
-        top->AddStretchSpacer();
-        wxBoxSizer* filterBar = new wxBoxSizer(wxHORIZONTAL);
         m_filterButton = new wxButton(this, ID_FILTER, _("Filter"));
         m_filterCombo = new wxComboBox(this, ID_FILTER_SELECT, wxString(), wxDefaultPosition, wxDefaultSize, 0,
                                        nullptr, wxCB_READONLY | wxCB_DROPDOWN);
-        filterBar->Add(m_filterButton, 0, item, 5);
-        filterBar->Add(m_filterCombo, 0, item, 5);
-        // right-aligned by the stretching gap before it
-        top->Add(filterBar, 0, wxALL, 10);
+        group({m_filterButton, m_filterCombo}, true);
     }
     SetSizer(top);
 

@@ -104,8 +104,9 @@ TEST_F(AppLog, SameTextInsideTheWindowIsDropped)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.window << " " << c.gap << " '" << c.second << "'");
-        CAppLog log([this] { return m_now; });
+        // (the view outlives the log, which tells it when it goes)
         View view;
+        CAppLog log([this] { return m_now; });
         log.SetView(&view);
         m_now = 50000;
         log.Add(CAppLogEntry(wxS("line down")), c.window);

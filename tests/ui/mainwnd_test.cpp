@@ -13,6 +13,7 @@
 #include "session/linkevents.h"
 #include "ui/helppanel.h"
 #include "ui/mainmenus.h"
+#include "ui/toolbarlayout.h"
 #include "ui/mainwndids.h"
 #include "ui/taskbaricon.h"
 
@@ -24,6 +25,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -988,4 +990,27 @@ TEST_F(CMainWndTest, RussianMenusWhenTheCatalogIsLoaded)
         }
         EXPECT_NE(translated[0], "[&File]");
     }
+}
+
+// GTK would give nearly every Russian tool the widest one's width, and the row would
+// end behind the overflow arrow; each tool keeps its own, and they all fit the window.
+TEST_F(CMainWndTest, RussianToolsKeepTheirOwnWidthsAndFitTheWindow)
+{
+    wxLogNull quiet;
+    wxLocale russian;
+    russian.Init(wxLANGUAGE_RUSSIAN, wxLOCALE_DONT_LOAD_DEFAULT);
+    wxLocale::AddCatalogLookupPathPrefix(wxS(VELMORA_BUILD_DIR "/i18n"));
+    ASSERT_TRUE(russian.AddCatalog(wxS("velmora"))) << "catalog missing in " VELMORA_BUILD_DIR "/i18n";
+    Make();
+    wxToolBar* bar = frame->GetToolBar();
+    EXPECT_TRUE(toolbarlayout::AllKeepOwnWidths(bar));
+    // a tool: its label and the padding of the button around it
+    int needed = 0;
+    for (size_t i = 0; i < bar->GetToolsCount(); ++i)
+    {
+        const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
+        needed += tool->IsSeparator() ? 14 : std::max(24, bar->GetTextExtent(tool->GetLabel()).x) + 36;
+    }
+    EXPECT_LE(needed, frame->GetClientSize().x);
+    Close();
 }

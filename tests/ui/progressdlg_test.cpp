@@ -164,8 +164,9 @@ protected:
         if (!real)
             StoreConnection(wxS("10.0.0.1"), port);
         Make(!real);
-        frame->Start();
+        // (on the screen first: a started window is slow to settle in the sanitizer builds)
         ASSERT_TRUE(guitest::ShowAndSettle(frame.get()));
+        frame->Start();
     }
     void PostResultEvent() { wxPostEvent(frame.get(), wxThreadEvent(wxEVT_LINK_RESULT, 0)); }
 

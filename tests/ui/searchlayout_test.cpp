@@ -2,7 +2,10 @@
 // no control overlaps another and no label is cut. With $VELMORA_UI_SHOTS set, the
 // pictures are saved there.
 
+#include "mainwndtestutil.h"
 #include "searchtestutil.h"
+
+#include <wx/aui/auibook.h>
 
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -109,6 +112,77 @@ TEST_P(SearchLayoutTest, FilterDialogFits)
     EXPECT_TRUE(shown);
     EXPECT_EQ(faults, std::vector<std::string>());
 }
+
+namespace
+{
+class SearchLayoutInWindowTest : public CMainWndTest, public testing::WithParamInterface<bool>
+{
+protected:
+    // The window goes while the catalog is still loaded.
+    void TearDown() override
+    {
+        Close();
+        m_locale.reset();
+        CMainWndTest::TearDown();
+    }
+    std::unique_ptr<wxLocale> m_locale;
+};
+
+void FindSearchPanels(wxWindow* parent, std::vector<CSearchPanel*>& found)
+{
+    for (wxWindow* w : parent->GetChildren())
+    {
+        if (CSearchPanel* panel = dynamic_cast<CSearchPanel*>(w))
+            found.push_back(panel);
+        else
+            FindSearchPanels(w, found);
+    }
+}
+} // namespace
+
+// The list pages at the window's own size: every control of the bar inside it.
+TEST_P(SearchLayoutInWindowTest, BarFitsEveryListPageOfTheWindow)
+{
+    if (GetParam())
+    {
+        wxLogNull quiet;
+        m_locale.reset(new wxLocale);
+        m_locale->Init(wxLANGUAGE_RUSSIAN, wxLOCALE_DONT_LOAD_DEFAULT);
+        wxLocale::AddCatalogLookupPathPrefix(wxS(VELMORA_BUILD_DIR "/i18n"));
+        ASSERT_TRUE(m_locale->AddCatalog(wxS("velmora")));
+    }
+    g_routerCaps.router_name = "Linux";
+    g_routerCaps.con_list = g_routerCaps.mac_filter = g_routerCaps.wireless = true;
+    StoreConnection(wxS("192.168.1.1"), 23);
+    Make();
+    // (on the screen first: a started window is slow to settle in the sanitizer builds)
+    ASSERT_TRUE(guitest::ShowAndSettle(frame.get()));
+    frame->Start();
+    frame->CreateCapabilityTabs();
+    wxAuiNotebook* notebook = frame->GetNotebook();
+    int checked = 0;
+    for (size_t i = 0; i < notebook->GetPageCount(); ++i)
+    {
+        std::vector<CSearchPanel*> panels;
+        FindSearchPanels(notebook->GetPage(i), panels);
+        if (panels.empty())
+            continue;
+        notebook->SetSelection(i);
+        guitest::WaitFor([] { return false; }, 200);
+        for (CSearchPanel* panel : panels)
+        {
+            ++checked;
+            const std::string page = notebook->GetPageText(i).utf8_string();
+            EXPECT_EQ(LayoutFaults(panel), std::vector<std::string>()) << page;
+            EXPECT_LE(panel->GetRect().GetRight(), panel->GetParent()->GetClientSize().x) << page;
+        }
+        SaveShot(frame.get(), "search-window-" + std::to_string(i) + (GetParam() ? "-ru" : ""));
+    }
+    EXPECT_EQ(checked, 4) << "Connections, Access, SysLog and Wireless";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SearchLayoutInWindowTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "Russian" : "English"; });
 
 INSTANTIATE_TEST_SUITE_P(Languages, SearchLayoutTest, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& p) { return p.param ? "Russian" : "English"; });

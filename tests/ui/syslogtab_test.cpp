@@ -327,8 +327,8 @@ TEST_F(CSysLogPageTest, AFloodKeepsTheNewestAndTheWindowResponsive)
                 sent.load(), static_cast<unsigned long long>(rows.GetAddedCount()), kept.size(), rows.GetKeptCount(), rows.GetVisibleCount(), page->GetUpdateCount(), ticks,
                 worstLateMs);
     EXPECT_EQ(sent.load(), perSecond * seconds);
-#ifndef __SANITIZE_ADDRESS__
-    // (the sanitizer build handles a flood many times slower than it arrives)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // (the sanitizer builds handle a flood many times slower than it arrives)
     EXPECT_GE(ticks, seconds - 1);
     EXPECT_LE(worstLateMs, 250);
 #endif

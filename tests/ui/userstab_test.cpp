@@ -9,6 +9,8 @@
 #include "pages/userstab.h"
 #include "ui/searchpanel.h"
 
+#include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/uiaction.h>
 
 #include <ctime>
@@ -250,4 +252,31 @@ TEST(LanClients, ListOnlyRecordsGoAtEveryResultAndOthersLoseTheirMarks)
     ASSERT_EQ(clients.GetAll().size(), 1u);
     EXPECT_EQ(Row(clients.GetAll()[0])[4], "");
     EXPECT_EQ(CLanClients::AccessImage(clients.GetAll()[0]), 2);
+}
+
+// The type word stands where the language puts it; the English line is as before.
+TEST(LanClients, ComingAndGoingLinesReadInBothLanguages)
+{
+    auto lines = [] {
+        std::vector<std::string> logged;
+        const CLanClients::Logger log = [&logged](const wxString& text) { logged.push_back(text.utf8_string()); };
+        CLanClients clients;
+        const std::string arp = "<arp><entry ip=\"10.0.0.2\" mac=\"00:11:22:33:44:66\"/></arp>";
+        clients.ApplyArpDocument(arp, 100, log);
+        clients.ApplyArpDocument(arp, 110, log);
+        clients.UpdateClient(wxS("10.0.0.3"), wxS("00:11:22:33:44:77"), true, 150, log);
+        return logged;
+    };
+    EXPECT_EQ(lines(), (std::vector<std::string>{"Ethernet LAN client detected, IP:10.0.0.2, MAC:00:11:22:33:44:66",
+                                                 "Ethernet LAN client disconnected, IP:10.0.0.2, "
+                                                 "MAC:00:11:22:33:44:66"}));
+    wxLogNull quiet;
+    wxLocale russian;
+    russian.Init(wxLANGUAGE_RUSSIAN, wxLOCALE_DONT_LOAD_DEFAULT);
+    wxLocale::AddCatalogLookupPathPrefix(wxS(VELMORA_BUILD_DIR "/i18n"));
+    ASSERT_TRUE(russian.AddCatalog(wxS("velmora"))) << "catalog missing in " VELMORA_BUILD_DIR "/i18n";
+    EXPECT_EQ(lines(), (std::vector<std::string>{"Обнаружен клиент сети, тип: Ethernet, IP:10.0.0.2, "
+                                                 "MAC:00:11:22:33:44:66",
+                                                 "Клиент сети отключился, тип: Ethernet, IP:10.0.0.2, "
+                                                 "MAC:00:11:22:33:44:66"}));
 }
