@@ -209,8 +209,8 @@ fi
 
 # The Custom settings dialog: the Custom tool opens it while no custom set is stored
 # (where the tool stands depends on the language's toolbar labels). Escape cancels.
-custom_x=631
-[ "${VELMORA_LANG:-}" = 158 ] && custom_x=695
+custom_x=597
+[ "${VELMORA_LANG:-}" = 158 ] && custom_x=630
 xdotool windowactivate --sync "$frame" 2>/dev/null || true
 xdotool mousemove --window "$frame" "$custom_x" 75 click 1
 if wait_for 10 find_dialog '^Custom settings$|^Свои настройки$'; then
@@ -247,7 +247,7 @@ xdotool click 1
 sleep 0.5
 xdotool key --delay 300 Page_Down Page_Down Page_Down Page_Down
 sleep 1
-xdotool mousemove --window "$frame" 60 225 click 1
+xdotool mousemove --window "$frame" 60 259 click 1
 sleep 0.5
 xdotool key --delay 200 Tab Tab space
 if wait_for 10 find_dialog 'Port Forwarding Rule|правила проброса'; then
@@ -324,7 +324,7 @@ xdotool click 1
 sleep 0.5
 xdotool key --delay 300 Page_Down Page_Down Page_Down Page_Down Page_Down Page_Down
 sleep 1
-advanced_x=309
+advanced_x=275
 [ "${VELMORA_LANG:-}" = 158 ] && advanced_x=372
 xdotool mousemove --window "$frame" "$advanced_x" 54 click 1
 xdotool mousemove 1270 1010
