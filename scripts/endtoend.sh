@@ -263,15 +263,15 @@ polled=$((SECONDS - connected_at))
 if kill -0 "$app" 2>/dev/null; then result PASS "program running" "after $polled s of polling"
 else result FAIL "program running" "it ended"; fi
 
-if sent '^iptables -t nat -A velmonat[0-9]* -p tcp --dport 8080:8080 -j DNAT --to 192.168.10.20:80$' &&
-  sent '^iptables -A velmopf[0-9]* -p tcp -d 192.168.10.20 --dport 80:80 -j ACCEPT$' &&
-  sent '^iptables -t nat -I PREROUTING 1 -j velmonat[0-9]*$'; then
+if sent '^iptables -t nat -A velmonat[0-9A-Za-z]* -p tcp --dport 8080:8080 -j DNAT --to 192.168.10.20:80$' &&
+  sent '^iptables -A velmopf[0-9A-Za-z]* -p tcp -d 192.168.10.20 --dport 80:80 -j ACCEPT$' &&
+  sent '^iptables -t nat -I PREROUTING 1 -j velmonat[0-9A-Za-z]*$'; then
   result PASS "port-forwarding chain" "the stored rule 8080 -> 192.168.10.20:80"
 else
   result FAIL "port-forwarding chain" "no DNAT rule for 192.168.10.20:80"
 fi
-if sent '^iptables -t mangle -A velmo[0-9]* -m mac --mac-source 00:1B:63:C4:7E:10 -j RETURN$' &&
-  sent '^iptables -t mangle -A velmo[0-9]* -m mac --mac-source 00:25:9C:01:02:03 -j DROP$'; then
+if sent '^iptables -t mangle -A velmo[0-9A-Za-z]* -m mac --mac-source 00:1B:63:C4:7E:10 -j RETURN$' &&
+  sent '^iptables -t mangle -A velmo[0-9A-Za-z]* -m mac --mac-source 00:25:9C:01:02:03 -j DROP$'; then
   result PASS "MAC rules" "the stored White and Black List entries"
 else
   result FAIL "MAC rules" "the stored entries were not sent"
@@ -292,7 +292,8 @@ actions=$(count_sent '^echo velmora-e2e-ping-action$')
 if [ "$actions" -ge 1 ] && applog_text | grep -q "Ping Script Action fired, host:$ping_host. Done!"; then
   result PASS "ping action" "$actions scripts sent for $ping_host"
 else
-  result FAIL "ping action" "$actions scripts sent"
+  # (ICMP needs a raw socket, or a datagram one allowed by net.ipv4.ping_group_range)
+  result FAIL "ping action" "$actions scripts sent; user $(id -u), ping_group_range $(tr '\t' ' ' </proc/sys/net/ipv4/ping_group_range)"
 fi
 mails=$(ls "$work/mail" | wc -l)
 if [ "$mails" -ge 1 ] && grep -qa 'Program started' "$work/mail/msg-1.eml" && mailed &&
