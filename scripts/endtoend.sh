@@ -326,6 +326,12 @@ else
   result PASS "application log" "no error entries but the provoked ones: $destroyed x 'Router connection destroyed', $autoconf x 'Syslog server auto-configuration failed' ($connections connections)"
 fi
 
+# The program's own output: no failed assertion of the toolkit, no sanitizer report.
+reports=$(grep -aE 'assert ".*" failed in|AddressSanitizer|LeakSanitizer|ThreadSanitizer|runtime error:' \
+  "$work/program.log" | head -5 || true)
+if [ -z "$reports" ]; then result PASS "program output" "no failed assertion, no sanitizer report"
+else result FAIL "program output" "$(echo "$reports" | tr '\n' ';')"; fi
+
 echo "endtoend: $((SECONDS - started)) s in all, $polled s of polling"
 if [ "$failures" -ne 0 ]; then
   echo "endtoend: the application log:" >&2
