@@ -15,7 +15,9 @@
 # the exit status is 1 when one failed. Expected failures in the application log: the
 # killed session ("Router connection destroyed", once) and, once per connection, the
 # router's syslog set-up (a router on loopback is on no network adapter's network, so
-# there is no address of this PC to point its syslog daemon at).
+# there is no address of this PC to point its syslog daemon at); and where TCP port 601
+# cannot be bound before the start (taken by another program, or no root), the RFC 3195
+# listener's failure.
 #
 #   scripts/endtoend.sh [--no-build]   (build folder: $VELMORA_BUILD or build/default;
 #                                       VELMORA_E2E_KEEP=DIR keeps the logs and pictures)
@@ -91,6 +93,12 @@ portforward=<portforward><entry name="Web server" proto="1" ip="192.168.10.20" f
 maclist_0=<maclist block_others="false"><mac sched="" sched_enbl="false">00:1B:63:C4:7E:10</mac></maclist>
 maclist_1=<maclist block_others="false"><mac sched="" sched_enbl="false">00:25:9C:01:02:03</mac></maclist>
 CONF
+
+# The RFC 3195 listener takes TCP port 601, which another program on this PC may hold
+# (or which needs root): then the application log tells so, and that is expected.
+rfc3195_busy=""
+python3 -c 'import socket; s = socket.socket(); s.bind(("0.0.0.0", 601)); s.listen(1)' 2>/dev/null ||
+  { rfc3195_busy=1; echo "endtoend: TCP port 601 cannot be bound here: the syslog server's RFC 3195 listener will fail"; }
 
 session_program
 session_wait_connected
@@ -313,7 +321,9 @@ fi
 # router's network to point its syslog daemon at).
 connections=$(applog_text | grep -c $'\tRouter connection established$' || true)
 errors=$(applog_text | cut -f3- | grep -iE 'fail|error|not connected|not answear|destroyed|cannot|refused|invalid|skipped|exceed' || true)
-unexpected=$(echo "$errors" | grep -vE '^(Router connection destroyed|Syslog server auto-configuration failed|)$' || true)
+allowed='|Router connection destroyed|Syslog server auto-configuration failed'
+[ -z "$rfc3195_busy" ] || allowed+='|Syslog server: cannot bind TCP port 601 .*'
+unexpected=$(echo "$errors" | grep -vE "^($allowed)\$" || true)
 destroyed=$(echo "$errors" | grep -c '^Router connection destroyed$' || true)
 autoconf=$(echo "$errors" | grep -c '^Syslog server auto-configuration failed$' || true)
 if [ "$connections" -lt 2 ]; then
