@@ -155,6 +155,13 @@ visit_pages() { # tag; prints the number of pages shown
   previous=$first
   for n in $(seq 2 14); do
     xdotool key Page_Down
+    # up to 5 s for the tab row to change (a slow build paints late), then the page
+    for _ in $(seq 25); do
+      sleep 0.2
+      tab_row "$work/tabs.png"
+      now=$(md5sum <"$work/tabs.png")
+      [ "$now" = "$previous" ] || break
+    done
     sleep 1
     tab_row "$work/tabs.png"
     now=$(md5sum <"$work/tabs.png")
@@ -336,11 +343,25 @@ else
   result PASS "application log" "no error entries but the provoked ones: $destroyed x 'Router connection destroyed', $autoconf x 'Syslog server auto-configuration failed' ($connections connections)"
 fi
 
-# The program's own output: no failed assertion of the toolkit, no sanitizer report.
+# The end: asked to close as the desktop asks, the program ends by itself with status 0,
+# and its output holds no failed assertion of the toolkit and no sanitizer report.
+end_status="" app_pid=$app
+if kill -TERM "$app" 2>/dev/null; then
+  for _ in $(seq 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$app" 2>/dev/null; then
+    end_status="still running 30 s after SIGTERM"
+  else
+    wait "$app" && end_status=0 || end_status=$?
+  fi
+  [ "$end_status" = "still running 30 s after SIGTERM" ] || app=""
+fi
 reports=$(grep -aE 'assert ".*" failed in|AddressSanitizer|LeakSanitizer|ThreadSanitizer|runtime error:' \
   "$work/program.log" | head -5 || true)
-if [ -z "$reports" ]; then result PASS "program output" "no failed assertion, no sanitizer report"
-else result FAIL "program output" "$(echo "$reports" | tr '\n' ';')"; fi
+if [ "$end_status" = 0 ] && [ -z "$reports" ]; then
+  result PASS "program end" "status 0 after SIGTERM, no failed assertion, no sanitizer report"
+else
+  result FAIL "program end" "status ${end_status:-none} of $app_pid; $(echo "$reports" | tr '\n' ';')"
+fi
 
 echo "endtoend: $((SECONDS - started)) s in all, $polled s of polling"
 if [ "$failures" -ne 0 ]; then
