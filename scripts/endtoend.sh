@@ -110,7 +110,7 @@ send_syslog() { # priority message
 }
 # What the router received, one command line a line (the program ends them with CR).
 router_lines() { tr '\r' '\n' <"$received"; }
-sent() { router_lines | grep -qa -- "$1"; }
+sent() { router_lines | grep -a -- "$1" >/dev/null; }  # (all read: no SIGPIPE under pipefail)
 count_sent() { router_lines | grep -ac -- "$1" || true; }
 applog_text() { cat "$work/applog/"*.log 2>/dev/null | tr -d '\r' || true; }
 
@@ -292,19 +292,19 @@ else
   result FAIL "MAC rules" "the stored entries were not sent"
 fi
 flushes=$(count_sent '^echo 1 > /proc/sys/net/ipv4/route/flush$')
-if [ "$flushes" -ge 1 ] && applog_text | grep -q $'\tDo Flush$'; then
+if [ "$flushes" -ge 1 ] && applog_text | grep $'\tDo Flush$' >/dev/null; then
   result PASS "level reaction" "$flushes flushes of the memory level's warning reaction"
 else
   result FAIL "level reaction" "$flushes flushes sent"
 fi
 if [ "$(count_sent '^reboot$')" -eq 1 ] &&
-  applog_text | grep -q 'Do Action: Reboot.Reason: Syslog message received\[.*velmora-e2e-reboot'; then
+  applog_text | grep 'Do Action: Reboot.Reason: Syslog message received\[.*velmora-e2e-reboot' >/dev/null; then
   result PASS "syslog reaction logged" "one reboot, none for the other messages"
 else
   result FAIL "syslog reaction logged" "$(count_sent '^reboot$') reboots"
 fi
 actions=$(count_sent '^echo velmora-e2e-ping-action$')
-if [ "$actions" -ge 1 ] && applog_text | grep -q "Ping Script Action fired, host:$ping_host. Done!"; then
+if [ "$actions" -ge 1 ] && applog_text | grep "Ping Script Action fired, host:$ping_host. Done!" >/dev/null; then
   result PASS "ping action" "$actions scripts sent for $ping_host"
 else
   # (ICMP needs a raw socket, or a datagram one allowed by net.ipv4.ping_group_range)
