@@ -69,8 +69,9 @@ session_find_frame() {
   done
   return 1
 }
-# "Velmora[Connected to 127.0.0.1]" in any language: only that state ends with the host
-session_connected() { xdotool getwindowname "$frame" | grep -q '127\.0\.0\.1\]$'; }
+# "Velmora[Connected to 127.0.0.1]" in any language: only that state and "Connecting to:
+# 127.0.0.1" end with the host, and only the latter has a colon before it
+session_connected() { xdotool getwindowname "$frame" | grep -q '[^:] 127\.0\.0\.1\]$'; }
 
 session_wait_connected() {
   wait_for 30 session_find_frame || { echo "$session_tag: no main window" >&2; exit 1; }
