@@ -4,7 +4,7 @@
 
 #include "dialogs/notifyoptions.h"
 
-#include "optionpagetest.h"
+#include "optionspagetestutil.h"
 #include "peers/testutil.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 
 namespace
 {
-class CNotifyOptionsTest : public COptionPageTest<CNotifyOptions>
+class CNotifyOptionsTest : public CFittedOptionsPageTest<CNotifyOptions>
 {
 protected:
     void StoreNonDefaults()
@@ -257,8 +257,6 @@ TEST_F(CNotifyOptionsTest, EnglishAndRussianTextsFit)
             for (unsigned i = 0; i < list->GetCount(); ++i)
                 EXPECT_LE(list->GetTextExtent(list->GetString(i)).x + 56, list->GetSize().x)
                     << language << ": " << list->GetString(i).utf8_string();
-        m_frame->Update();
-        guitest::ProcessEvents();
-        SavePicture(std::string("notifyoptions-") + language);
+        Shot(std::string("notifyoptions-") + language);
     }
 }

@@ -4,7 +4,7 @@
 
 #include "dialogs/syslogoptions.h"
 
-#include "optionpagetest.h"
+#include "optionspagetestutil.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ std::string Describe(const CSysLogOptions::ActionMap& actions)
     return out;
 }
 
-class CSysLogOptionsTest : public COptionPageTest<CSysLogOptions>
+class CSysLogOptionsTest : public CFittedOptionsPageTest<CSysLogOptions>
 {
 protected:
     // A set that differs from the defaults in every option.
@@ -399,8 +399,6 @@ TEST_F(CSysLogOptionsTest, EnglishAndRussianTextsFit)
                 EXPECT_LE(list->GetTextExtent(list->GetString(i)).x + 56, list->GetSize().x)
                     << language << ": " << list->GetString(i).utf8_string();
             }
-        m_frame->Update();
-        guitest::ProcessEvents();
-        SavePicture(std::string("syslogoptions-") + language);
+        Shot(std::string("syslogoptions-") + language);
     }
 }
