@@ -14,6 +14,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -22,6 +23,7 @@
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -235,6 +237,35 @@ protected:
     {
         COptionsPageTest::UseRussian();
         MakePage();
+    }
+
+    struct PortCase
+    {
+        const char* text;
+        bool ok;
+    };
+    // OK of a dialog holding a new page (as the options dialog holds its pages), for each
+    // text in the port field: accepted, or refused with the one range message.
+    void ExpectPortCheckAtOK(std::initializer_list<PortCase> cases)
+    {
+        auto* dialog = new wxDialog(nullptr, wxID_ANY, wxS("Options"));
+        dialog->SetExtraStyle(wxWS_EX_VALIDATE_RECURSIVELY);
+        auto* page = new Page(dialog);
+        page->SetMessageBox([this](const wxString& text, const wxString& caption, long) {
+            m_messages.push_back((caption + wxS(": ") + text).utf8_string());
+            return wxOK;
+        });
+        page->LoadSettings(m_store);
+        for (const PortCase& c : cases)
+        {
+            m_messages.clear();
+            page->GetPortField()->ChangeValue(wxString::FromUTF8(c.text));
+            EXPECT_EQ(dialog->Validate(), c.ok) << "'" << c.text << "'";
+            EXPECT_EQ(m_messages, c.ok ? std::vector<std::string>{}
+                                       : std::vector<std::string>{"Error: Port value out of range!"})
+                << c.text;
+        }
+        dialog->Destroy();
     }
 
     Page* m_page = nullptr;
