@@ -1,5 +1,9 @@
 #include "dialogs/optionnumber.h"
 
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -27,4 +31,14 @@ bool IsPortText(const wxString& text)
             return false;
     const int port = LeadingNumber(t);
     return port >= 1 && port <= 65535;
+}
+
+bool CheckPortField(wxTextCtrl* field,
+                    const std::function<int(const wxString& text, const wxString& caption, long style)>& message)
+{
+    if (IsPortText(field->GetValue()))
+        return true;
+    message(_("Port value out of range!"), _("Error"), wxOK | wxICON_ERROR);
+    field->SetFocus();
+    return false;
 }

@@ -357,11 +357,5 @@ bool CSysLogOptions::Validate()
 {
     if (!wxPanel::Validate())
         return false;
-    if (!IsPortText(m_port->GetValue()))
-    {
-        m_message(_("Port value out of range!"), _("Error"), wxOK | wxICON_ERROR);
-        m_port->SetFocus();
-        return false;
-    }
-    return true;
+    return CheckPortField(m_port, m_message);
 }

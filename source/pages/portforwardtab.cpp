@@ -3,15 +3,14 @@
 #include "core/propertystorage.h"
 #include "logic/guilogic.h"
 #include "pages/portforwardruleeditdlg.h"
+#include "pages/smallicons.h"
 #include "ui/logctrl.h"
 #include "ui/pagechangekeys.h"
 #include "ui/searchpanel.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/image.h>
 #include <wx/intl.h>
-#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -55,19 +54,7 @@ CPortForwardTab::CPortForwardTab(wxWindow* parent, CGUILogic& logic, CPropertySt
     top->Add(buttons, 0, wxEXPAND);
     SetSizer(top);
 
-    {
-        wxLogNull quiet;
-        for (const char* name : {"red_led.png", "yellow_led.png", "green_led.png"})
-        {
-            wxImage image;
-            if (image.LoadFile(imagesDir + wxString::FromAscii(name), wxBITMAP_TYPE_PNG) && image.IsOk())
-            {
-                if (image.GetWidth() != 16 || image.GetHeight() != 16)
-                    image.Rescale(16, 16, wxIMAGE_QUALITY_HIGH);
-                m_images.Add(wxBitmap(image));
-            }
-        }
-    }
+    AddSmallIcons(m_images, imagesDir, {"red_led.png", "yellow_led.png", "green_led.png"});
     m_list->SetImageList(&m_images, wxIMAGE_LIST_SMALL);
     m_list->SetImageList(&m_images, wxIMAGE_LIST_STATE);
     m_removeAttr.SetBackgroundColour(wxColour(255, 0, 0));

@@ -1,13 +1,12 @@
 #include "pages/syslogtab.h"
 
 #include "pages/syslognames.h"
+#include "pages/smallicons.h"
 #include "session/commandresult.h"
 #include "ui/logctrl.h"
 #include "ui/searchpanel.h"
 
-#include <wx/image.h>
 #include <wx/intl.h>
-#include <wx/log.h>
 #include <wx/sizer.h>
 
 namespace
@@ -18,8 +17,6 @@ const CListColumn kColumns[CSysLogNames::COLUMN_COUNT] = {
     {0, 6, wxTRANSLATE("Event")},
 };
 const int kWidths[CSysLogNames::COLUMN_COUNT] = {110, 110, 110, 100, 80, 60, 220};
-const char* const kSeverityImages[] = {"emergency.png", "alert.png",  "critical.png",      "error.png",
-                                       "warning.png",   "notice.png", "informational.png", "debug.png"};
 } // namespace
 
 CSysLogTab::CSysLogTab(wxWindow* parent, CPropertyStorage* storage, const wxString& imagesDir, size_t limit)
@@ -39,19 +36,9 @@ CSysLogTab::CSysLogTab(wxWindow* parent, CPropertyStorage* storage, const wxStri
     for (int c = 0; c < CSysLogNames::COLUMN_COUNT; ++c)
         m_list->SetColumnWidth(c, kWidths[c]);
 
-    {
-        wxLogNull quiet;
-        for (const char* name : kSeverityImages)
-        {
-            wxImage image;
-            if (image.LoadFile(imagesDir + wxString::FromAscii(name), wxBITMAP_TYPE_PNG) && image.IsOk())
-            {
-                if (image.GetWidth() != 16 || image.GetHeight() != 16)
-                    image.Rescale(16, 16, wxIMAGE_QUALITY_HIGH);
-                m_images.Add(wxBitmap(image));
-            }
-        }
-    }
+    AddSmallIcons(m_images, imagesDir,
+                  {"emergency.png", "alert.png", "critical.png", "error.png", "warning.png", "notice.png",
+                   "informational.png", "debug.png"});
     m_list->SetImageList(&m_images, wxIMAGE_LIST_SMALL);
     m_list->SetImageList(&m_images, wxIMAGE_LIST_STATE);
     m_list->Bind(wxEVT_LIST_COL_CLICK, &CSysLogTab::OnColumnClick, this);

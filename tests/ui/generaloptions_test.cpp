@@ -17,7 +17,7 @@
 #include "ui/listselector.h"
 #include "ui/listselectorids.h"
 #include "ui/mainwndids.h"
-#include "graphtestutil.h"
+#include "optionspagetestutil.h"
 #include "mainwndtestutil.h"
 
 #include <gtest/gtest.h>
@@ -49,39 +49,6 @@ namespace
 {
 typedef CPropertyStorage::AdvancedList AdvancedList;
 typedef std::vector<std::string> Names;
-
-// Steps run from a timer, each once its condition holds, inside whatever modal loop is
-// running then.
-class CSteps : public wxTimer
-{
-public:
-    void Then(std::function<bool()> ready, std::function<void()> act) { m_steps.push_back({ready, act}); }
-    bool Done() const { return m_next == m_steps.size(); }
-    void Notify() override
-    {
-        if (m_next < m_steps.size() && m_steps[m_next].ready())
-            m_steps[m_next++].act();
-    }
-
-private:
-    struct Step
-    {
-        std::function<bool()> ready;
-        std::function<void()> act;
-    };
-    std::vector<Step> m_steps;
-    size_t m_next = 0;
-};
-
-template <class T>
-T* ShownDialog()
-{
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* d = dynamic_cast<T*>(w))
-            if (d->IsShownOnScreen())
-                return d;
-    return nullptr;
-}
 
 void ClickOn(wxWindow* window)
 {
@@ -162,45 +129,25 @@ bool FileExists(const std::string& path)
     return stat(path.c_str(), &st) == 0;
 }
 
-class CGeneralOptionsTest : public CGuiTest
+class CGeneralOptionsTest : public COptionsPageTest
 {
 protected:
     void SetUp() override
     {
-        CGuiTest::SetUp();
+        COptionsPageTest::SetUp();
         if (IsSkipped())
             return;
-        m_store.Load();
         MakePage();
-    }
-    void TearDown() override
-    {
-        if (m_frame)
-            m_frame->Destroy();
-        CGuiTest::TearDown();
     }
     void MakePage(CAdvancedOptDlg::NatValues natValues = CAdvancedOptDlg::NatValues())
     {
-        if (m_frame)
-            m_frame->Destroy();
-        m_frame = new wxFrame(nullptr, wxID_ANY, wxS("General"), wxPoint(40, 40), wxDefaultSize);
-        m_page = new CGeneralOptions(m_frame, std::move(natValues));
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(m_page, 1, wxEXPAND);
-        m_frame->SetSizerAndFit(sizer);
+        m_page = MakeFittedPage<CGeneralOptions>(std::move(natValues));
         CGeneralOptions::Dialogs d;
         d.message = [this](const wxString& text, const wxString& caption, long) {
             messages.push_back((caption + wxS(": ") + text).ToStdString());
             return wxOK;
         };
         m_page->SetDialogs(d);
-    }
-    // What another start of the program reads from the stored settings.
-    std::unique_ptr<CPropertyStorage> Reread()
-    {
-        auto store = std::make_unique<CPropertyStorage>(&m_config, nullptr);
-        store->Load();
-        return store;
     }
     // Every option of the page away from its default.
     void StoreNonDefaults()
@@ -223,12 +170,7 @@ protected:
         m_store.SetList("mod_list", {"ip_nat_pptp"});
     }
 
-    CFixedLocale m_locale;
     CXdgHome m_xdg;
-    ConfigFolder m_folder;
-    CConfigData m_config{m_folder.user, m_folder.machine};
-    CPropertyStorage m_store{&m_config, nullptr};
-    wxFrame* m_frame = nullptr;
     CGeneralOptions* m_page = nullptr;
     std::vector<std::string> messages;
 };
@@ -344,7 +286,7 @@ TEST_F(CGeneralOptionsTest, CustomSettingsDialogEndsOnlyWithOkOrCancel)
     {
         CAdvancedOptDlg dialog(m_frame, CAdvancedOptDlg::NatValues());
         dialog.SetValues({{wxS("tcp_fin_timeout"), wxS("20")}});
-        CSteps steps;
+        guitest::CSteps steps;
         bool stillOpen = false;
         steps.Then([&] { return dialog.IsShownOnScreen(); },
                    [&] {
@@ -662,12 +604,12 @@ TEST_F(CGeneralOptionsTest, ListEditorsEditCopiesOfTheLists)
 
     for (const bool ok : {false, true})
     {
-        CSteps steps;
+        guitest::CSteps steps;
         std::string caption;
         Names shown;
-        steps.Then([&] { return ShownDialog<CListSelector>() != nullptr; },
+        steps.Then([&] { return guitest::ShownDialog<CListSelector>() != nullptr; },
                    [&] {
-                       CListSelector* editor = ShownDialog<CListSelector>();
+                       CListSelector* editor = guitest::ShownDialog<CListSelector>();
                        caption = editor->GetTitle().ToStdString();
                        shown = editor->GetItems();
                        editor->GetListBox()->SetSelection(1);
@@ -770,11 +712,11 @@ TEST_F(CGeneralOptionsTest, CustomButtonEditsTheCustomSetWithTheRouterValues)
     m_page->LoadSettings(m_store);
     for (const bool ok : {false, true})
     {
-        CSteps steps;
+        guitest::CSteps steps;
         AdvancedList shown;
-        steps.Then([&] { return ShownDialog<CAdvancedOptDlg>() != nullptr; },
+        steps.Then([&] { return guitest::ShownDialog<CAdvancedOptDlg>() != nullptr; },
                    [&] {
-                       CAdvancedOptDlg* dialog = ShownDialog<CAdvancedOptDlg>();
+                       CAdvancedOptDlg* dialog = guitest::ShownDialog<CAdvancedOptDlg>();
                        shown = dialog->GetValues();
                        dialog->GetGrid()->ChangePropertyValue(wxS("tcp_ecn"), wxVariant(0L));
                        dialog->EndModal(ok ? wxID_OK : wxID_CANCEL);
@@ -802,16 +744,12 @@ TEST_F(CGeneralOptionsTest, CustomButtonEditsTheCustomSetWithTheRouterValues)
 TEST_F(CGeneralOptionsTest, EnglishAndRussianPictures)
 {
     wxLogNull quiet;
-    std::unique_ptr<wxLocale> russian;
     StoreNonDefaults();
     for (const std::string language : {"en", "ru"})
     {
         if (language == "ru")
         {
-            russian = std::make_unique<wxLocale>();
-            russian->Init(wxLANGUAGE_RUSSIAN, wxLOCALE_DONT_LOAD_DEFAULT);
-            wxLocale::AddCatalogLookupPathPrefix(wxS(VELMORA_BUILD_DIR "/i18n"));
-            ASSERT_TRUE(russian->AddCatalog(wxS("velmora")));
+            UseRussian();
             MakePage();
             EXPECT_NE(m_page->GetAutostartBox()->GetLabel(), "Start on system startup");
         }
@@ -892,7 +830,7 @@ TEST_F(CGeneralOptionsMainWndTest, CustomToolWithNoStoredSetRunsTheDialogAndTheL
         ++dialogs;
         CAdvancedOptDlg dialog(frame.get(), [&] { return frame->GetLogic().GetNatParams(); });
         dialog.SetValues(list);
-        CSteps steps;
+        guitest::CSteps steps;
         steps.Then([&] { return dialog.IsShownOnScreen(); },
                    [&] {
                        dialog.GetGrid()->ChangePropertyValue(wxS("tcp_fin_timeout"), wxVariant(27L));

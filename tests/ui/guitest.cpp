@@ -2,6 +2,8 @@
 
 #include "peers/testutil.h"
 
+#include <utility>
+
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/log.h>
@@ -127,4 +129,15 @@ int CountInTray(unsigned char r, unsigned char g, unsigned char b)
                 ++n;
     return n;
 }
+void CSteps::Then(std::function<bool()> ready, std::function<void()> act)
+{
+    m_steps.push_back({std::move(ready), std::move(act)});
+}
+
+void CSteps::Notify()
+{
+    if (m_next < m_steps.size() && m_steps[m_next].ready())
+        m_steps[m_next++].act();
+}
+
 } // namespace guitest

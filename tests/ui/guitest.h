@@ -10,11 +10,13 @@
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/string.h>
+#include <wx/timer.h>
 #include <wx/toplevel.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace guitest
 {
@@ -51,6 +53,34 @@ private:
     wxGUIEventLoop m_loop;
     std::unique_ptr<wxEventLoopActivator> m_activator;
 };
+// Steps run from a timer, each once its condition holds, inside whatever modal loop is
+// running then: how a test answers a modal dialog and ends it.
+class CSteps : public wxTimer
+{
+public:
+    void Then(std::function<bool()> ready, std::function<void()> act);
+    bool Done() const { return m_next == m_steps.size(); }
+    void Notify() override;
+
+private:
+    struct Step
+    {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+};
+// The top-level window of class T that is shown on the screen, or nullptr.
+template <class T>
+T* ShownDialog()
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<T*>(w))
+            if (d->IsShownOnScreen())
+                return d;
+    return nullptr;
+}
 } // namespace guitest
 
 // Skips the current test when there is no display.

@@ -27,43 +27,11 @@ namespace
 {
 typedef std::vector<std::string> Texts;
 
-// Steps run from a timer, each once its condition holds, inside whatever modal loop is
-// running then.
-class CScript : public wxTimer
-{
-public:
-    void Then(std::function<bool()> ready, std::function<void()> act) { m_steps.push_back({ready, act}); }
-    bool Done() const { return m_next == m_steps.size(); }
-    void Notify() override
-    {
-        if (m_next < m_steps.size() && m_steps[m_next].ready())
-            m_steps[m_next++].act();
-    }
-
-private:
-    struct Step
-    {
-        std::function<bool()> ready;
-        std::function<void()> act;
-    };
-    std::vector<Step> m_steps;
-    size_t m_next = 0;
-};
-
 void ClickOn(wxWindow* window)
 {
     wxUIActionSimulator sim;
     sim.MouseMove(window->GetScreenRect().GetPosition() + window->GetSize() / 2);
     sim.MouseClick();
-}
-
-wxTextEntryDialog* ShownTextEntry()
-{
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* d = dynamic_cast<wxTextEntryDialog*>(w))
-            if (d->IsShownOnScreen())
-                return d;
-    return nullptr;
 }
 
 // A picture of a shown window for a person to look at, in $VELMORA_UI_SHOTS when set.
@@ -249,18 +217,18 @@ TEST_F(ListSelectorTest, CancelAfterTypingAndRemovingLeavesTheCallersListAndOKHa
         wxListBox* box = dialog.GetListBox();
         // With the mouse and keys: Add, "telnetd" typed into "Input Text", the first entry
         // selected and removed, then Cancel or OK.
-        CScript script;
+        guitest::CSteps script;
         script.Then([&] { return dialog.IsShownOnScreen(); }, [&] { ClickOn(dialog.FindWindow(ID_LIST_ADD)); });
-        script.Then([] { return ShownTextEntry() != nullptr; },
+        script.Then([] { return guitest::ShownDialog<wxTextEntryDialog>() != nullptr; },
                     [] {
-                        wxTextEntryDialog* entry = ShownTextEntry();
+                        wxTextEntryDialog* entry = guitest::ShownDialog<wxTextEntryDialog>();
                         EXPECT_EQ(entry->GetTitle(), "Input Text");
                         EXPECT_EQ(entry->GetValue(), "");
                         wxUIActionSimulator sim;
                         sim.Text("telnetd");
                         sim.Char(WXK_RETURN);
                     });
-        script.Then([&] { return box->GetCount() == 3 && !ShownTextEntry(); },
+        script.Then([&] { return box->GetCount() == 3 && !guitest::ShownDialog<wxTextEntryDialog>(); },
                     [&] {
                         if (!ok)
                             SaveForViewing(&dialog, "list-selector");
@@ -273,7 +241,7 @@ TEST_F(ListSelectorTest, CancelAfterTypingAndRemovingLeavesTheCallersListAndOKHa
         // (a dialog that never ends is closed, and the test fails below)
         wxTimer watchdog;
         watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            if (wxTextEntryDialog* entry = ShownTextEntry())
+            if (wxTextEntryDialog* entry = guitest::ShownDialog<wxTextEntryDialog>())
                 entry->EndModal(wxID_CANCEL);
             dialog.EndModal(wxID_ABORT);
         });

@@ -200,44 +200,13 @@ TEST(MACListPair, WithoutFilteringOnTheRouterBothListsAreEmptiedAndOffAndNothing
 
 namespace
 {
-// Steps run from a timer, each once its condition holds, inside whatever modal loop runs.
-class CSteps : public wxTimer
-{
-public:
-    void Then(std::function<bool()> ready, std::function<void()> act) { m_steps.push_back({ready, act}); }
-    bool Done() const { return m_next == m_steps.size(); }
-    void Notify() override
-    {
-        if (m_next < m_steps.size() && m_steps[m_next].ready())
-            m_steps[m_next++].act();
-    }
-
-private:
-    struct Step
-    {
-        std::function<bool()> ready;
-        std::function<void()> act;
-    };
-    std::vector<Step> m_steps;
-    size_t m_next = 0;
-};
-
-CMACInputDlg* ShownInputDialog()
-{
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* d = dynamic_cast<CMACInputDlg*>(w))
-            if (d->IsShownOnScreen())
-                return d;
-    return nullptr;
-}
-
 // The shown dialog once the window manager has placed it (the same screen position at
 // three polls in a row), so that clicks land where its controls are.
 std::function<bool()> DialogPlaced(CMACInputDlg*& dialog)
 {
     auto last = std::make_shared<std::pair<wxPoint, int>>(wxPoint(-1, -1), 0);
     return [&dialog, last] {
-        dialog = ShownInputDialog();
+        dialog = guitest::ShownDialog<CMACInputDlg>();
         if (!dialog)
             return false;
         const wxPoint at = dialog->GetScreenPosition();
@@ -497,7 +466,7 @@ TEST_F(CMacListsTest, AddTypedInTheDialogNeedsUpperCaseAndTheGridClickBlocksThis
     CMACInputDlg* dialog = nullptr;
     wxUIActionSimulator sim;
     bool lowerOk = true, upperOk = false;
-    CSteps steps;
+    guitest::CSteps steps;
     const auto placed = DialogPlaced(dialog);
     steps.Then([&] { return placed() && dialog->GetMACField()->HasFocus(); },
                [&] {
@@ -537,7 +506,7 @@ TEST_F(CMacListsTest, AddTypedInTheDialogNeedsUpperCaseAndTheGridClickBlocksThis
     steps.Start(50);
     wxTimer watchdog;
     watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (CMACInputDlg* d = ShownInputDialog())
+        if (CMACInputDlg* d = guitest::ShownDialog<CMACInputDlg>())
             d->EndModal(wxID_CANCEL);
     });
     watchdog.StartOnce(20000);
@@ -572,7 +541,7 @@ TEST_F(CMacListsTest, EditingAndCancellingStillSavesAndAppliesOnceAndKeepsTheEnt
         const size_t applied = Applied();
         CMACInputDlg* dialog = nullptr;
         bool macEnabled = true;
-        CSteps steps;
+        guitest::CSteps steps;
         steps.Then(DialogPlaced(dialog),
                    [&] {
                        macEnabled = dialog->GetMACField()->IsEnabled();
@@ -586,7 +555,7 @@ TEST_F(CMacListsTest, EditingAndCancellingStillSavesAndAppliesOnceAndKeepsTheEnt
         steps.Start(50);
         wxTimer watchdog;
         watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            if (CMACInputDlg* d = ShownInputDialog())
+            if (CMACInputDlg* d = guitest::ShownDialog<CMACInputDlg>())
                 d->EndModal(wxID_CANCEL);
         });
         watchdog.StartOnce(20000);

@@ -4,12 +4,11 @@
 
 #include "dialogs/notifyoptions.h"
 
-#include "optionpagetest.h"
+#include "optionspagetestutil.h"
 #include "peers/testutil.h"
 
 #include <gtest/gtest.h>
 
-#include <wx/dialog.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -17,7 +16,7 @@
 
 namespace
 {
-class CNotifyOptionsTest : public COptionPageTest<CNotifyOptions>
+class CNotifyOptionsTest : public CFittedOptionsPageTest<CNotifyOptions>
 {
 protected:
     void StoreNonDefaults()
@@ -162,30 +161,8 @@ TEST_F(CNotifyOptionsTest, PortAndIntervalEdgeCases)
 
 TEST_F(CNotifyOptionsTest, OKKeepsTheDialogOpenForAPortOutOfRange)
 {
-    auto* dialog = new wxDialog(nullptr, wxID_ANY, wxS("Options"));
-    dialog->SetExtraStyle(wxWS_EX_VALIDATE_RECURSIVELY);
-    auto* page = new CNotifyOptions(dialog);
-    page->SetMessageBox([this](const wxString& text, const wxString& caption, long) {
-        m_messages.push_back((caption + wxS(": ") + text).utf8_string());
-        return wxOK;
-    });
-    page->LoadSettings(m_store);
-    const struct
-    {
-        const char* text;
-        bool ok;
-    } cases[] = {{"25", true},     {"1", true},      {"65535", true}, {"0", false},  {"", false},
-                 {"65536", false}, {"70000", false}, {"-25", false},  {"2.5", false}};
-    for (const auto& c : cases)
-    {
-        m_messages.clear();
-        page->GetPortField()->ChangeValue(wxString::FromUTF8(c.text));
-        EXPECT_EQ(dialog->Validate(), c.ok) << "'" << c.text << "'";
-        EXPECT_EQ(m_messages, c.ok ? std::vector<std::string>{}
-                                   : std::vector<std::string>{"Error: Port value out of range!"})
-            << c.text;
-    }
-    dialog->Destroy();
+    ExpectPortCheckAtOK({{"25", true}, {"1", true}, {"65535", true}, {"0", false}, {"", false},
+                         {"65536", false}, {"70000", false}, {"-25", false}, {"2.5", false}});
 }
 
 // A stored password that no longer opens: the rest of the page loads, and OK keeps the
@@ -257,8 +234,6 @@ TEST_F(CNotifyOptionsTest, EnglishAndRussianTextsFit)
             for (unsigned i = 0; i < list->GetCount(); ++i)
                 EXPECT_LE(list->GetTextExtent(list->GetString(i)).x + 56, list->GetSize().x)
                     << language << ": " << list->GetString(i).utf8_string();
-        m_frame->Update();
-        guitest::ProcessEvents();
-        SavePicture(std::string("notifyoptions-") + language);
+        Shot(std::string("notifyoptions-") + language);
     }
 }

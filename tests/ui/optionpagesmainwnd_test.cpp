@@ -7,7 +7,7 @@
 #include "dialogs/syslogoptions.h"
 
 #include "mainwndtestutil.h"
-#include "optionpagetest.h"
+#include "optionspagetestutil.h"
 #include "peers/childprocess.h"
 #include "smtp/smtp.h"
 

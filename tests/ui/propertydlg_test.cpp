@@ -15,7 +15,7 @@
 #include "dialogs/reactionchooser.h"
 #include "dialogs/scheduleroptions.h"
 #include "dialogs/syslogoptions.h"
-#include "graphtestutil.h"
+#include "optionspagetestutil.h"
 #include "ui/mainwndids.h"
 #include "ui/statusctrl.h"
 
@@ -54,19 +54,7 @@ void Pick(wxComboBox* list, const wxString& entry)
 {
     const int index = list->FindString(entry);
     ASSERT_NE(index, wxNOT_FOUND) << entry;
-    list->SetSelection(index);
-    wxCommandEvent event(wxEVT_COMBOBOX, list->GetId());
-    event.SetInt(index);
-    event.SetEventObject(list);
-    list->GetEventHandler()->ProcessEvent(event);
-}
-
-std::vector<std::string> Entries(const wxComboBox* list)
-{
-    std::vector<std::string> out;
-    for (unsigned i = 0; i < list->GetCount(); ++i)
-        out.push_back(list->GetString(i).ToStdString());
-    return out;
+    PickEntry(list, index);
 }
 
 CProperty Record(uint8_t warning, uint8_t alarm, int warnReaction, int alarmReaction, bool repair)
@@ -167,15 +155,14 @@ private:
     int m_waited = 0;
 };
 
-class CPropertyDlgTest : public CGuiTest
+class CPropertyDlgTest : public COptionsPageTest
 {
 protected:
     void SetUp() override
     {
-        CGuiTest::SetUp();
+        COptionsPageTest::SetUp();
         if (IsSkipped())
             return;
-        m_store.Load();
         // A stored set the pages can show, none of it the defaults.
         m_store.SetProperty(PROP_NAT, Record(70, 85, REACT_NONE, REACT_REBOOT, true));
         m_store.SetProperty(PROP_MEMORY, Record(60, 75, REACT_FLUSH, REACT_NONE, false));
@@ -193,7 +180,7 @@ protected:
     void TearDown() override
     {
         m_dialog.reset();
-        CGuiTest::TearDown();
+        COptionsPageTest::TearDown();
     }
     CPropertyDlg& Make(int page = PROP_NONE)
     {
@@ -208,12 +195,7 @@ protected:
                 return t;
         throw std::runtime_error("no such page");
     }
-    std::unique_ptr<CPropertyStorage> Reread()
-    {
-        auto store = std::make_unique<CPropertyStorage>(&m_config, nullptr);
-        store->Load();
-        return store;
-    }
+    using COptionsPageTest::Stored;
     CProperty Stored(CPropertyStorage& store, cPanelType type)
     {
         CProperty p;
@@ -221,9 +203,6 @@ protected:
         return p;
     }
 
-    ConfigFolder m_folder;
-    CConfigData m_config{m_folder.user, m_folder.machine};
-    CPropertyStorage m_store{&m_config, nullptr};
     std::unique_ptr<CPropertyDlg> m_dialog;
 };
 } // namespace
@@ -741,15 +720,11 @@ TEST_F(CMainWndOptionsTest, TheSysLogPagesPortMovesTheServerAndTheGeneralPagesLa
 TEST_F(CPropertyDlgTest, EnglishAndRussianTextsFit)
 {
     wxLogNull quiet;
-    std::unique_ptr<wxLocale> russian;
     for (const char* language : {"en", "ru"})
     {
         if (std::string(language) == "ru")
         {
-            russian = std::make_unique<wxLocale>();
-            russian->Init(wxLANGUAGE_RUSSIAN, wxLOCALE_DONT_LOAD_DEFAULT);
-            wxLocale::AddCatalogLookupPathPrefix(wxS(VELMORA_BUILD_DIR "/i18n"));
-            ASSERT_TRUE(russian->AddCatalog(wxS("velmora")));
+            UseRussian();
         }
         for (cPanelType type : {PROP_NAT, PROP_ROUTING})
         {

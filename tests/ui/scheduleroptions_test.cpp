@@ -4,11 +4,8 @@
 
 #include "dialogs/scheduleroptions.h"
 
-#include "core/configdata.h"
-#include "core/propertystorage.h"
-#include "peers/configfolder.h"
 #include "ui/schedulerctrl.h"
-#include "graphtestutil.h"
+#include "optionspagetestutil.h"
 
 #include <gtest/gtest.h>
 
@@ -31,48 +28,17 @@ wxPoint Centre(int cell)
     return CWeekGrid::CellRect(cell).GetPosition() + wxPoint(9, 9);
 }
 
-class CSchedulerOptionsTest : public CGuiTest
+class CSchedulerOptionsTest : public COptionsPageTest
 {
 protected:
     void SetUp() override
     {
-        CGuiTest::SetUp();
+        COptionsPageTest::SetUp();
         if (IsSkipped())
             return;
-        m_store.Load();
         MakePage();
     }
-    void TearDown() override
-    {
-        if (m_frame)
-            m_frame->Destroy();
-        CGuiTest::TearDown();
-    }
-    void MakePage()
-    {
-        if (m_frame)
-            m_frame->Destroy();
-        m_frame = new wxFrame(nullptr, wxID_ANY, wxS("Scheduler"), wxPoint(60, 60), wxDefaultSize);
-        m_page = new CSchedulerOptions(m_frame);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(m_page, 1, wxEXPAND);
-        m_frame->SetSizerAndFit(sizer);
-    }
-    // What another start of the program reads from the stored settings.
-    std::unique_ptr<CPropertyStorage> Reread()
-    {
-        auto store = std::make_unique<CPropertyStorage>(&m_config, nullptr);
-        store->Load();
-        return store;
-    }
-    void Click(wxWindow* window, const wxPoint& client)
-    {
-        wxUIActionSimulator sim;
-        sim.MouseMove(window->ClientToScreen(client));
-        guitest::ProcessEvents();
-        sim.MouseClick();
-        guitest::ProcessEvents();
-    }
+    void MakePage() { m_page = MakeFittedPage<CSchedulerOptions>(); }
     wxPoint BoxPoint() const
     {
         wxCheckBox* box = m_page->GetEnableBox();
@@ -87,11 +53,6 @@ protected:
         return shot.IsOk() ? Pixel(shot, Centre(cell).x, Centre(cell).y) : wxColour();
     }
 
-    CFixedLocale m_locale;
-    ConfigFolder m_folder;
-    CConfigData m_config{m_folder.user, m_folder.machine};
-    CPropertyStorage m_store{&m_config, nullptr};
-    wxFrame* m_frame = nullptr;
     CSchedulerOptions* m_page = nullptr;
 };
 } // namespace
@@ -191,15 +152,11 @@ TEST_F(CSchedulerOptionsTest, RealClicksOnTheSwitchAndTheGrid)
 TEST_F(CSchedulerOptionsTest, EnglishAndRussianTextsFit)
 {
     wxLogNull quiet;
-    std::unique_ptr<wxLocale> russian;
     for (const char* language : {"en", "ru"})
     {
         if (std::string(language) == "ru")
         {
-            russian = std::make_unique<wxLocale>();
-            russian->Init(wxLANGUAGE_RUSSIAN, wxLOCALE_DONT_LOAD_DEFAULT);
-            wxLocale::AddCatalogLookupPathPrefix(wxS(VELMORA_BUILD_DIR "/i18n"));
-            ASSERT_TRUE(russian->AddCatalog(wxS("velmora")));
+            UseRussian();
             MakePage();
             EXPECT_EQ(m_page->GetEnableBox()->GetLabel().utf8_string(),
                       wxGetTranslation("Enable scheduled router reboot").utf8_string());

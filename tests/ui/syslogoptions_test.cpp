@@ -4,12 +4,11 @@
 
 #include "dialogs/syslogoptions.h"
 
-#include "optionpagetest.h"
+#include "optionspagetestutil.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
-#include <wx/dialog.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -36,7 +35,7 @@ std::string Describe(const CSysLogOptions::ActionMap& actions)
     return out;
 }
 
-class CSysLogOptionsTest : public COptionPageTest<CSysLogOptions>
+class CSysLogOptionsTest : public CFittedOptionsPageTest<CSysLogOptions>
 {
 protected:
     // A set that differs from the defaults in every option.
@@ -199,32 +198,9 @@ TEST_F(CSysLogOptionsTest, ValuesThePageCannotShowAreStoredAsShown)
 
 TEST_F(CSysLogOptionsTest, OKKeepsTheDialogOpenForAPortOutOfRange)
 {
-    // as the options dialog holds its pages
-    auto* dialog = new wxDialog(nullptr, wxID_ANY, wxS("Options"));
-    dialog->SetExtraStyle(wxWS_EX_VALIDATE_RECURSIVELY);
-    auto* page = new CSysLogOptions(dialog);
-    page->SetMessageBox([this](const wxString& text, const wxString& caption, long) {
-        m_messages.push_back((caption + wxS(": ") + text).utf8_string());
-        return wxOK;
-    });
-    page->LoadSettings(m_store);
-    const struct
-    {
-        const char* text;
-        bool ok;
-    } cases[] = {{"514", true},   {"1", true},      {"65535", true}, {"05140", true}, {"0", false},
-                 {"", false},     {"65536", false}, {"70000", false}, {"-1", false},  {"1.5", false},
-                 {"+514", false}, {"99999999999", false}};
-    for (const auto& c : cases)
-    {
-        m_messages.clear();
-        page->GetPortField()->ChangeValue(wxString::FromUTF8(c.text));
-        EXPECT_EQ(dialog->Validate(), c.ok) << "'" << c.text << "'";
-        EXPECT_EQ(m_messages, c.ok ? std::vector<std::string>{}
-                                   : std::vector<std::string>{"Error: Port value out of range!"})
-            << c.text;
-    }
-    dialog->Destroy();
+    ExpectPortCheckAtOK({{"514", true}, {"1", true}, {"65535", true}, {"05140", true}, {"0", false},
+                         {"", false}, {"65536", false}, {"70000", false}, {"-1", false}, {"1.5", false},
+                         {"+514", false}, {"99999999999", false}});
 }
 
 TEST_F(CSysLogOptionsTest, EachReactionChangeReachesTheStore)
@@ -399,8 +375,6 @@ TEST_F(CSysLogOptionsTest, EnglishAndRussianTextsFit)
                 EXPECT_LE(list->GetTextExtent(list->GetString(i)).x + 56, list->GetSize().x)
                     << language << ": " << list->GetString(i).utf8_string();
             }
-        m_frame->Update();
-        guitest::ProcessEvents();
-        SavePicture(std::string("syslogoptions-") + language);
+        Shot(std::string("syslogoptions-") + language);
     }
 }
