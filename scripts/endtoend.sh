@@ -140,7 +140,6 @@ sleep 5
 # Every notebook page, as scripts/screenshots.sh turns them: a click on the first tab
 # puts the focus on the tabs, then Page Down until the tab row looks as before (the
 # last page) or as at the first (it came round). Each page's picture must differ.
-tab_row() { import -window "$frame" -crop 600x22+0+92 +repage "$1"; }
 visit_pages() { # tag; prints the number of pages shown
   local tag=$1 first previous now n pages=1
   xdotool windowactivate --sync "$frame" 2>/dev/null || true
@@ -199,14 +198,6 @@ else result FAIL "pages polled" "never asked:$missing"; fi
 # A MAC list change while running: Add of the White List on the Access page (the
 # fourth), an address typed, Return accepts.
 new_mac=00:1B:63:C4:7E:20
-dialog=""
-find_dialog() {
-  local id
-  for id in $(xdotool search --all --pid "$app" --onlyvisible --name "$1" 2>/dev/null); do
-    [ "$id" != "$frame" ] && { dialog=$id; return 0; }
-  done
-  return 1
-}
 xdotool windowactivate --sync "$frame" 2>/dev/null || true
 xdotool mousemove --window "$frame" 30 103 click 1
 sleep 0.5

@@ -62,6 +62,19 @@ wait_for() {
   return 1
 }
 
+# A shown window of the program other than the main window whose title matches the
+# pattern; its id goes into $dialog.
+dialog=""
+find_dialog() {
+  local id
+  for id in $(xdotool search --all --pid "$app" --onlyvisible --name "$1" 2>/dev/null); do
+    [ "$id" != "$frame" ] && { dialog=$id; return 0; }
+  done
+  return 1
+}
+# The notebook's tab row as a picture (to see a page turn).
+tab_row() { import -window "$frame" -crop 600x22+0+92 +repage "$1"; }
+
 session_find_frame() {
   local id
   for id in $(xdotool search --all --pid "$app" --name '^Velmora' 2>/dev/null); do

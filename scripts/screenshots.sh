@@ -107,7 +107,6 @@ xdotool mousemove --window "$frame" 30 103 click 1
 # the pointer off the tabs, whose hovered look would differ
 xdotool mousemove 1270 1010
 sleep 1
-tab_row() { import -window "$frame" -crop 600x22+0+92 +repage "$1"; }
 shot "$frame" "$out/page-1.png"
 tab_row "$work/tabs.png"
 first=$(md5sum <"$work/tabs.png")
@@ -128,14 +127,6 @@ convert "$work/tray.png" -filter point -resize 400% "$out/tray.png"
 
 # Dialogs: the About box, then the question of Restart Router (answered No), opened
 # through the menu bar by keys alone, whatever the language: F10 opens the first menu.
-dialog=""
-find_dialog() {
-  local id
-  for id in $(xdotool search --all --pid "$app" --onlyvisible --name "$1" 2>/dev/null); do
-    [ "$id" != "$frame" ] && { dialog=$id; return 0; }
-  done
-  return 1
-}
 xdotool windowactivate --sync "$frame" 2>/dev/null || true
 xdotool key --delay 400 F10 Right Right Right Up Return
 if wait_for 10 find_dialog 'About|^О '; then
