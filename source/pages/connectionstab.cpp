@@ -20,6 +20,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 
 bool CConnectionsTab::s_descending = true;
@@ -39,6 +40,12 @@ namespace
 
 // (the country columns wide enough for a flag and a name)
 const int kColumnWidths[CConnectionTable::COLUMNS] = {80, 70, -1, 130, 120, 80, 120, 130, 80};
+
+// The protocol graph's series in the order of the counts; the legend shows these names.
+std::array<wxString, 5> SeriesNames()
+{
+    return {_("Total"), wxS("TCP"), wxS("UDP"), wxS("ICMP"), _("Other")};
+}
 
 int64_t Now()
 {
@@ -96,11 +103,11 @@ CConnectionsTab::CConnectionsTab(wxWindow* parent, const Services& services)
     m_graph = new CLevelGraph(box->GetStaticBox(), CLevelGraph::STYLE_CURVE, CLevelGraph::LEGEND_RIGHT);
     box->Add(m_graph, 1, wxEXPAND | wxALL, 8);
     top->Add(box, 2, wxEXPAND);
-    m_graph->SetSeriesColour(wxS("Total"), wxColour(0, 0, 205));
-    m_graph->SetSeriesColour(wxS("TCP"), wxColour(255, 99, 71));
-    m_graph->SetSeriesColour(wxS("UDP"), wxColour(220, 20, 60));
-    m_graph->SetSeriesColour(wxS("ICMP"), wxColour(142, 56, 142));
-    m_graph->SetSeriesColour(wxS("Other"), wxColour(0, 0, 0));
+    const std::array<wxString, 5> names = SeriesNames();
+    const wxColour colours[] = {wxColour(0, 0, 205), wxColour(255, 99, 71), wxColour(220, 20, 60),
+                                wxColour(142, 56, 142), wxColour(0, 0, 0)};
+    for (size_t i = 0; i < names.size(); ++i)
+        m_graph->SetSeriesColour(names[i], colours[i]);
 
     m_tipsWindow = new wxHtmlWindow(this, ID_TIPS, wxDefaultPosition, wxSize(200, 100), wxHW_DEFAULT_STYLE,
                                     wxS("htmlWindow"));
@@ -144,7 +151,7 @@ void CConnectionsTab::OnReset()
 {
     m_counts = CProtocolCounts();
     const int64_t now = Now();
-    for (const wxChar* s : {wxS("Total"), wxS("TCP"), wxS("UDP"), wxS("ICMP"), wxS("Other")})
+    for (const wxString& s : SeriesNames())
         m_graph->AddValue(s, 0, now);
     m_table.Clear();
     Refresh();
@@ -279,11 +286,10 @@ void CConnectionsTab::UpdateGraph()
     m_graph->SetBands(bands);
     m_counts = CProtocolCounts::Count(m_table.Rows().GetAll());
     const int64_t now = Now();
-    m_graph->AddValue(wxS("Total"), m_counts.m_total, now);
-    m_graph->AddValue(wxS("TCP"), m_counts.m_tcp, now);
-    m_graph->AddValue(wxS("UDP"), m_counts.m_udp, now);
-    m_graph->AddValue(wxS("ICMP"), m_counts.m_icmp, now);
-    m_graph->AddValue(wxS("Other"), m_counts.m_other, now);
+    const std::array<wxString, 5> names = SeriesNames();
+    const uint32_t counts[] = {m_counts.m_total, m_counts.m_tcp, m_counts.m_udp, m_counts.m_icmp, m_counts.m_other};
+    for (size_t i = 0; i < names.size(); ++i)
+        m_graph->AddValue(names[i], counts[i], now);
 }
 
 void CConnectionsTab::UpdateTips()
