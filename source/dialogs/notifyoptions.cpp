@@ -236,7 +236,5 @@ void CNotifyOptions::SaveSettings(CPropertyStorage& store) const
 
 bool CNotifyOptions::Validate()
 {
-    if (!wxPanel::Validate())
-        return false;
-    return CheckPortField(m_port, m_message);
+    return CheckPortField(m_port, m_message) && wxPanel::Validate();
 }

@@ -36,8 +36,13 @@ bool IsPortText(const wxString& text)
 bool CheckPortField(wxTextCtrl* field,
                     const std::function<int(const wxString& text, const wxString& caption, long style)>& message)
 {
-    if (IsPortText(field->GetValue()))
+    const wxString text = field->GetValue();
+    if (IsPortText(text))
+    {
+        // without the blanks, which the field's own validator refuses with its own box
+        field->ChangeValue(wxString(text).Trim(true).Trim(false));
         return true;
+    }
     message(_("Port value out of range!"), _("Error"), wxOK | wxICON_ERROR);
     field->SetFocus();
     return false;

@@ -13,7 +13,8 @@ int LeadingNumber(const wxString& text);
 // True when the text, blanks at its ends aside, is a decimal port number 1 to 65535.
 bool IsPortText(const wxString& text);
 
-// The check at OK of a page's port field: when its text is no port number, shows "Port
-// value out of range!" with message, puts the focus on the field and returns false.
+// The check at OK of a page's port field, before the field's own validator: when its
+// text is no port number, shows "Port value out of range!" with message, puts the focus
+// on the field and returns false; a port number is left without blanks at its ends.
 bool CheckPortField(wxTextCtrl* field,
                     const std::function<int(const wxString& text, const wxString& caption, long style)>& message);

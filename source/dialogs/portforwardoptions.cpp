@@ -1,7 +1,7 @@
 #include "dialogs/portforwardoptions.h"
 
 #include "core/propertystorage.h"
-#include "dialogs/wizardinput.h"
+#include "dialogs/optionnumber.h"
 #include "ui/listselectorpanel.h"
 
 #include <wx/intl.h>
@@ -148,15 +148,7 @@ void CPortForwardOptions::SaveSettings(CPropertyStorage& store)
 
 bool CPortForwardOptions::Validate()
 {
-    // the range first: the field's own check then only sees digits
-    uint16_t port = 0;
-    if (!CWizardInput::ParsePort(m_port->GetValue(), &port))
-    {
-        m_port->SetFocus();
-        m_message(_("Port value out of range!"), _("Error"), wxOK | wxICON_ERROR);
-        return false;
-    }
-    return wxPanel::Validate();
+    return CheckPortField(m_port, m_message) && wxPanel::Validate();
 }
 
 void CPortForwardOptions::SetMessageBox(MessageBox message)

@@ -355,7 +355,5 @@ void CSysLogOptions::SaveSettings(CPropertyStorage& store) const
 
 bool CSysLogOptions::Validate()
 {
-    if (!wxPanel::Validate())
-        return false;
-    return CheckPortField(m_port, m_message);
+    return CheckPortField(m_port, m_message) && wxPanel::Validate();
 }

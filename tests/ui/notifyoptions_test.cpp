@@ -161,7 +161,7 @@ TEST_F(CNotifyOptionsTest, PortAndIntervalEdgeCases)
 
 TEST_F(CNotifyOptionsTest, OKKeepsTheDialogOpenForAPortOutOfRange)
 {
-    ExpectPortCheckAtOK({{"25", true}, {"1", true}, {"65535", true}, {"0", false}, {"", false},
+    ExpectPortCheckAtOK({{"25", true}, {"1", true}, {"65535", true}, {" 25", true}, {"0", false}, {"", false},
                          {"65536", false}, {"70000", false}, {"-25", false}, {"2.5", false}});
 }
 

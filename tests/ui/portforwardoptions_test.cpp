@@ -184,7 +184,7 @@ TEST_F(CPortForwardOptionsTest, OkRefusesAPortOutOfRange)
         const char* text;
         bool ok;
     } cases[] = {
-        {"1024", true}, {"1", true},      {"65535", true}, {"443", true},  {"", false},   {"0", false},
+        {"1024", true}, {"1", true},      {"65535", true}, {"443", true}, {" 2048 ", true},  {"", false},   {"0", false},
         {"65536", false}, {"70000", false}, {"abc", false},  {"-1", false}, {"1.5", false}, {"1e3", false},
     };
     for (const auto& c : cases)

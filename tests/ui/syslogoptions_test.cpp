@@ -198,7 +198,7 @@ TEST_F(CSysLogOptionsTest, ValuesThePageCannotShowAreStoredAsShown)
 
 TEST_F(CSysLogOptionsTest, OKKeepsTheDialogOpenForAPortOutOfRange)
 {
-    ExpectPortCheckAtOK({{"514", true}, {"1", true}, {"65535", true}, {"05140", true}, {"0", false},
+    ExpectPortCheckAtOK({{"514", true}, {"1", true}, {"65535", true}, {"05140", true}, {" 514 ", true}, {"0", false},
                          {"", false}, {"65536", false}, {"70000", false}, {"-1", false}, {"1.5", false},
                          {"+514", false}, {"99999999999", false}});
 }
