@@ -149,7 +149,7 @@ if [ -n "$tray_icon" ]; then
   if wait_for 10 tray_menu; then
     sleep 1.5
     tray_menu
-    read -r w h x y <<<"$menu"
+    read -r _ h x y <<<"$menu"
     left=$((x > 20 ? x - 20 : 0))
     import -window root -crop "$((1280 - left))x$((y + h + 20))+$left+0" +repage "$work/traymenu.png"
     convert "$work/traymenu.png" -filter point -resize 200% "$out/traymenu.png"
