@@ -137,15 +137,12 @@ stations() { [ "$(count_sent 'staTable')" -ge 2 ]; }
 wait_for 60 stations || true
 sleep 5
 
-# Every notebook page, as scripts/screenshots.sh turns them: a click on the first tab
-# puts the focus on the tabs, then Page Down until the tab row looks as before (the
-# last page) or as at the first (it came round). Each page's picture must differ.
+# Every notebook page, as scripts/screenshots.sh turns them: from the first page with
+# the focus on the tabs Page Down until the tab row looks as before (the last page) or
+# as at the first (it came round). Each page's picture must differ.
 visit_pages() { # tag; prints the number of pages shown
   local tag=$1 first previous now n pages=1
-  xdotool windowactivate --sync "$frame" 2>/dev/null || true
-  xdotool mousemove --window "$frame" 30 103 click 1
-  sleep 0.5
-  xdotool click 1
+  turn_to_page 1
   xdotool mousemove 1270 1010
   sleep 1
   tab_row "$work/tabs.png"
@@ -169,16 +166,14 @@ visit_pages() { # tag; prints the number of pages shown
     import -window "$frame" "$work/shots/$tag-page-$n.png"
     pages=$n
   done
-  # back on the first page
-  xdotool mousemove --window "$frame" 30 103 click 1
-  sleep 0.5
+  turn_to_page 1
   echo "$pages"
 }
 distinct_pages() { # tag
   md5sum "$work/shots/$1"-page-*.png | cut -d' ' -f1 | sort -u | wc -l
 }
 # Performance, Connections, Bandwidth, Access, Port Forwarding, IP Settings, ADSL,
-# Wireless, SysLog, Ping
+# SysLog, Ping, Wireless (added once the wireless driver has answered)
 expected_pages=10
 pages_before=$(visit_pages before)
 if [ "$pages_before" -eq "$expected_pages" ] && [ "$(distinct_pages before)" -eq "$expected_pages" ]; then
@@ -198,13 +193,7 @@ else result FAIL "pages polled" "never asked:$missing"; fi
 # A MAC list change while running: Add of the White List on the Access page (the
 # fourth), an address typed, Return accepts.
 new_mac=00:1B:63:C4:7E:20
-xdotool windowactivate --sync "$frame" 2>/dev/null || true
-xdotool mousemove --window "$frame" 30 103 click 1
-sleep 0.5
-xdotool click 1
-sleep 0.5
-xdotool key --delay 400 Page_Down Page_Down Page_Down
-sleep 1
+turn_to_page 4
 xdotool mousemove --window "$frame" 22 687 click 1
 if wait_for 10 find_dialog 'Input MAC Address|Ввод MAC-адреса'; then
   sleep 1
@@ -219,8 +208,7 @@ fi
 mac_sent() { sent "--mac-source $new_mac -j RETURN"; }
 if wait_for 20 mac_sent; then result PASS "MAC list change" "$new_mac added through the dialog reached the router"
 else result FAIL "MAC list change" "no rule for $new_mac"; fi
-xdotool mousemove --window "$frame" 30 103 click 1
-sleep 1
+turn_to_page 1
 
 # Disconnect: the router's session ends (its shell, a child of telnetd, is killed); the
 # program must notice and connect again.

@@ -10,6 +10,8 @@
 #   session_program          the program in the background ($app, log $work/program.log)
 #   session_wait_connected   waits for the main window ($frame) to say "Connected to"
 #   wait_for SECONDS CMD...  waits for CMD to succeed; exits when the program ends
+#   turn_to_page N           the main window's notebook on page N (1: the first) with the
+#                            focus on its tabs
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${VELMORA_BUILD:-$top/build/default}
 session_tag=${session_tag:-$(basename "$0" .sh)}
@@ -74,6 +76,31 @@ find_dialog() {
 }
 # The notebook's tab row as a picture (to see a page turn).
 tab_row() { import -window "$frame" -crop 600x22+0+92 +repage "$1"; }
+
+# Keys go to the focused window (the toolkit ignores keys sent to a window directly). Two
+# clicks on the leftmost tab shown put the focus on the tabs (a click on another page's
+# tab only turns to it, and that page may take the focus), Home turns to the first page
+# (the tab row scrolls with the pages), Page Down then to the next ones.
+turn_to_page() {
+  local n before
+  xdotool windowactivate --sync "$frame" 2>/dev/null || true
+  xdotool mousemove --window "$frame" 30 103 click 1
+  sleep 0.5
+  xdotool click 1
+  sleep 0.5
+  xdotool key Home
+  sleep 0.5
+  for ((n = 1; n < $1; n++)); do
+    before=$(tab_row png:- | md5sum)
+    xdotool key Page_Down
+    # up to 5 s for the tab row to change (a busy program paints late)
+    for _ in $(seq 25); do
+      sleep 0.2
+      [ "$(tab_row png:- | md5sum)" = "$before" ] || break
+    done
+  done
+  sleep 1
+}
 
 session_find_frame() {
   local id

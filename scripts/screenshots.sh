@@ -10,6 +10,7 @@
 #                router's LAN clients and the access point's stations over both MAC lists,
 #                Wireless with them)
 #   tray.png     the notification area with the program's icon (scaled up)
+#   traymenu.png the icon's menu of a right click (scaled up)
 #   about.png    the About box
 #   report.png   the compatibility report of Help/Add to Compatible Router List
 #   restart.png  the question of Tools/Restart Router
@@ -28,6 +29,9 @@
 #   adsl-settings.png  the ADSL page with the modem's settings panel (the Advanced tool)
 #   macinput.png the MAC input dialog with its week grid, from Add of the Access page's
 #                White List (both lists hold entries, shown on the Access page's picture)
+#   pinghost.png the host dialog of the Ping page's Add, an address typed
+#   progress.png the "Please wait" box while the router works through the ADSL panel's
+#                Retrain (the router answers it slowly)
 #
 #   scripts/screenshots.sh OUTDIR        (build folder: $VELMORA_BUILD or build/default;
 #                                         VELMORA_LANG=158 for the Russian window)
@@ -98,12 +102,9 @@ sleep 2
 # (with the window manager's frame, so the title line shows)
 shot() { import -frame -window "$1" "$2"; }
 
-# Keys go to the focused window (the toolkit ignores keys sent to a window directly).
-# One picture per page: a click on the first tab puts the focus on the tabs (in every
-# language the first tab covers x 30 of the tab row), then Page Down goes on until the
-# tab row looks as before (the last page) or as at the first page (it came round).
-xdotool windowactivate --sync "$frame" 2>/dev/null || true
-xdotool mousemove --window "$frame" 30 103 click 1
+# One picture per page: from the first page with the focus on the tabs Page Down goes on
+# until the tab row looks as before (the last page) or as at the first page (it came round).
+turn_to_page 1
 # the pointer off the tabs, whose hovered look would differ
 xdotool mousemove 1270 1010
 sleep 1
@@ -124,6 +125,42 @@ done
 # The notification area (trayer, top right), four times its size.
 import -window root -crop 200x24+1080+0 "$work/tray.png"
 convert "$work/tray.png" -filter point -resize 400% "$out/tray.png"
+# Its menu: a right click on the icon (the program's 16 pixels wide window in the tray),
+# the pointer then away from the icon, whose tooltip would cover the menu. The picture:
+# the menu with the tray above it, twice its size. Escape closes the menu.
+tray_icon="" menu=""
+for id in $(xdotool search --all --pid "$app" --onlyvisible 2>/dev/null); do
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  [ "$WIDTH" = 16 ] && [ "$Y" -lt 24 ] && tray_icon=$id
+done
+tray_menu() { # the program's window below the tray other than the main window
+  local id
+  for id in $(xdotool search --all --pid "$app" --onlyvisible 2>/dev/null); do
+    [ "$id" = "$frame" ] && continue
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    [ "$Y" -lt 100 ] && [ "$WIDTH" -gt 40 ] && { menu="$WIDTH $HEIGHT $X $Y"; return 0; }
+  done
+  return 1
+}
+if [ -n "$tray_icon" ]; then
+  xdotool mousemove --window "$tray_icon" 8 11 click 3
+  sleep 0.3
+  xdotool mousemove 700 900
+  if wait_for 10 tray_menu; then
+    sleep 1.5
+    tray_menu
+    read -r _ h x y <<<"$menu"
+    left=$((x > 20 ? x - 20 : 0))
+    import -window root -crop "$((1280 - left))x$((y + h + 20))+$left+0" +repage "$work/traymenu.png"
+    convert "$work/traymenu.png" -filter point -resize 200% "$out/traymenu.png"
+  else
+    echo "screenshots: the tray icon's menu did not open" >&2
+  fi
+  xdotool key Escape
+  sleep 1
+else
+  echo "screenshots: no tray icon" >&2
+fi
 
 # Dialogs: the About box, then the question of Restart Router (answered No), opened
 # through the menu bar by keys alone, whatever the language: F10 opens the first menu.
@@ -229,15 +266,8 @@ else
 fi
 
 # The rule dialog of the Port Forwarding page (the fifth page): a click selects the
-# first rule, two Tabs from the list reach Edit. (A click on the tab of another page
-# only turns to it; one on the current page's tab puts the focus on the tabs.)
-xdotool windowactivate --sync "$frame" 2>/dev/null || true
-xdotool mousemove --window "$frame" 30 103 click 1
-sleep 0.5
-xdotool click 1
-sleep 0.5
-xdotool key --delay 300 Page_Down Page_Down Page_Down Page_Down
-sleep 1
+# first rule, two Tabs from the list reach Edit.
+turn_to_page 5
 xdotool mousemove --window "$frame" 60 259 click 1
 sleep 0.5
 xdotool key --delay 200 Tab Tab space
@@ -249,18 +279,10 @@ if wait_for 10 find_dialog 'Port Forwarding Rule|правила проброса
 else
   echo "screenshots: the rule dialog of the Port Forwarding page did not open" >&2
 fi
-# back on the first page, as the next step expects
-xdotool mousemove --window "$frame" 30 103 click 1
-sleep 1
 
-# The filter dialog of the Connections page (the second page): the tabs take the focus
-# from a click on the first tab, Page Down turns to the page, a click puts the focus in
+# The filter dialog of the Connections page (the second page): a click puts the focus in
 # the find field, and four Tabs reach the Filter button (Next and Clear are disabled).
-xdotool windowactivate --sync "$frame" 2>/dev/null || true
-xdotool mousemove --window "$frame" 30 103 click 1
-sleep 0.5
-xdotool key Page_Down
-sleep 1
+turn_to_page 2
 xdotool mousemove --window "$frame" 110 144 click 1
 sleep 0.5
 xdotool key --delay 200 Tab Tab Tab Tab space
@@ -277,15 +299,7 @@ fi
 # same place in every language) on the Access page, the fourth: an address typed, Tab
 # and space turn scheduling on, a drag along Sunday's first hours turns them off, and
 # the pointer rests on a cell for its caption. Escape cancels.
-# (after the filter dialog the first click on the tab only turns the page, the second
-# puts the focus on the tabs)
-xdotool windowactivate --sync "$frame" 2>/dev/null || true
-xdotool mousemove --window "$frame" 30 103 click 1
-sleep 0.5
-xdotool click 1
-sleep 0.5
-xdotool key --delay 400 Page_Down Page_Down Page_Down
-sleep 1
+turn_to_page 4
 xdotool mousemove --window "$frame" 22 687 click 1
 if wait_for 10 find_dialog 'Input MAC Address|Ввод MAC-адреса'; then
   sleep 1
@@ -304,23 +318,59 @@ else
   echo "screenshots: the MAC input dialog did not open" >&2
 fi
 
+# The host dialog of the Ping page (the ninth; Wireless comes after it, added once the
+# router's wireless driver has answered): a click selects the first host, Tab from the
+# list reaches Add. An address typed into the host field (right in the dialog in every
+# language); Escape cancels.
+turn_to_page 9
+xdotool mousemove --window "$frame" 100 609 click 1
+sleep 0.5
+xdotool key --delay 200 Tab space
+if wait_for 10 find_dialog 'Add new server to Ping|Новый узел для пинга'; then
+  sleep 1
+  eval "$(xdotool getwindowgeometry --shell "$dialog")"
+  xdotool mousemove --window "$dialog" $((WIDTH - 60)) 22 click 1
+  sleep 0.3
+  xdotool type --delay 50 192.0.2.1
+  xdotool mousemove 1270 1010
+  sleep 1
+  shot "$dialog" "$out/pinghost.png"
+  xdotool key Escape
+  sleep 1
+else
+  echo "screenshots: the host dialog of the Ping page did not open" >&2
+fi
+
 # The ADSL page (the seventh tab) with its settings panel: the Advanced tool shows it
-# (where the tool stands depends on the language's toolbar labels). After the steps
-# that count tabs from the first one: with the seventh tab chosen the tab row starts
-# further right. (A second click on the first tab: the page it turned to took the focus.)
-xdotool windowactivate --sync "$frame" 2>/dev/null || true
-xdotool mousemove --window "$frame" 30 103 click 1
-sleep 0.5
-xdotool click 1
-sleep 0.5
-xdotool key --delay 300 Page_Down Page_Down Page_Down Page_Down Page_Down Page_Down
-sleep 1
+# (where the tool stands depends on the language's toolbar labels).
+turn_to_page 7
 advanced_x=275
 [ "${VELMORA_LANG:-}" = 158 ] && advanced_x=372
 xdotool mousemove --window "$frame" "$advanced_x" 54 click 1
 xdotool mousemove 1270 1010
 sleep 2
 shot "$frame" "$out/adsl-settings.png"
+# The "Please wait" box of a change sent to the router: the panel's Retrain, which the
+# router answers slowly (60 lines 0.1 s apart, each part soon enough for the program's
+# read). A click on the chosen modulation (where it stands depends on the language's
+# layout of the panel), then two Tabs (the modulation's Apply, Retrain) and space.
+for n in $(seq 60); do echo "dslmod: retrain $n"; done >"$work/router/fixtures/router/slow-retrain.txt"
+printf 'echo "retrain" > /proc/sys/dev/dslmod\tslow-retrain.txt\tchunks=60 pause=100\n' \
+  >>"$work/router/fixtures/router/commands"
+modulation_at="24 539"
+[ "${VELMORA_LANG:-}" = 158 ] && modulation_at="314 511"
+# shellcheck disable=SC2086
+xdotool mousemove --window "$frame" $modulation_at click 1
+sleep 0.5
+xdotool key --delay 300 Tab Tab space
+if wait_for 10 find_dialog '^Please wait$|^Подождите$'; then
+  sleep 1
+  shot "$dialog" "$out/progress.png"
+  progress_gone() { ! find_dialog '^Please wait$|^Подождите$'; }
+  wait_for 30 progress_gone || echo "screenshots: the progress box stayed open" >&2
+else
+  echo "screenshots: the progress box did not open" >&2
+fi
 xdotool mousemove --window "$frame" "$advanced_x" 54 click 1
 xdotool mousemove 1270 1010
 sleep 1
