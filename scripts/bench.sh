@@ -17,6 +17,6 @@ trap '"$top/scripts/testdesktop.sh" stop' EXIT
   echo "# $(date -u '+%F %T') $(nproc) CPUs, $(git -C "$top" rev-parse --short HEAD)"
   for b in "$build"/bench/*_bench; do
     echo "## $(basename "$b")"
-    "$b" --benchmark_min_time=0.2
+    "$b" --benchmark_color=false
   done
 } 2>&1 | tee "$out"
