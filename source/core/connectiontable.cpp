@@ -79,6 +79,11 @@ bool CConnectionTable::Load(const std::string& xml, CIP2CountryDB* db)
     // the rows of the last document are filled again in place: their texts keep their
     // buffers, so a new table of the same size allocates next to nothing
     std::vector<CConnectionEntry>& all = m_rows.GetAll();
+    // room for every entry at once: growing would copy the rows (their texts cannot move)
+    size_t entries = 0;
+    for (size_t at = xml.find("<entry"); at != std::string::npos; at = xml.find("<entry", at + 6))
+        ++entries;
+    all.reserve(entries);
     size_t n = 0;
     std::string src, dst;
     while (doc.FindChildElement("entry"))

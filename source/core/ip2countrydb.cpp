@@ -215,13 +215,26 @@ void CIP2CountryDB::LoadRanges(const wxString& path)
                         [](const Range& a, const Range& b) { return a.m_first < b.m_first; }))
         std::stable_sort(m_ranges.begin(), m_ranges.end(),
                          [](const Range& a, const Range& b) { return a.m_first < b.m_first; });
+    m_blockStarts.assign(kBlocks + 1, 0);
+    size_t j = 0;
+    for (uint64_t block = 0; block <= kBlocks; ++block)
+    {
+        while (j < m_ranges.size() && m_ranges[j].m_last < block << 16)
+            ++j;
+        m_blockStarts[block] = static_cast<uint32_t>(j);
+    }
 }
 
 int CIP2CountryDB::FindRange(uint32_t address) const
 {
     if (m_ranges.empty())
         return -1;
-    return FindRange(address, 0, static_cast<int>(m_ranges.size()) - 1);
+    if (m_blockStarts.size() != kBlocks + 1)
+        return FindRange(address, 0, static_cast<int>(m_ranges.size()) - 1);
+    // A range holding the address ends in its block or is the first to end after it.
+    const size_t block = address >> 16;
+    return FindRange(address, static_cast<int>(m_blockStarts[block]),
+                     static_cast<int>(m_blockStarts[block + 1]));
 }
 
 int CIP2CountryDB::FindRange(uint32_t address, int low, int high) const

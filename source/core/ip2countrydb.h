@@ -20,6 +20,7 @@ class CIP2CountryDB
 {
 public:
     static const size_t kCacheLimit = 10000;
+    static const size_t kBlocks = 65536;
     // Lines of the range file are at most this long; a longer one ends the reading.
     static const size_t kMaxLine = 254;
 
@@ -96,5 +97,8 @@ private:
     std::unordered_map<uint16_t, int> m_flags;
     std::vector<Country> m_countries;
     std::vector<Range> m_ranges;
+    // For each /16 block of addresses (and one past the last): the first range that ends
+    // in it or later, so a lookup searches only the few ranges of its block.
+    std::vector<uint32_t> m_blockStarts;
     std::unordered_map<uint32_t, Hit> m_cache;
 };

@@ -333,7 +333,7 @@ protected:
 FakeFlags* GeneratedTable::s_flags = nullptr;
 CIP2CountryDB* GeneratedTable::s_db = nullptr;
 
-TEST_F(GeneratedTable, EveryLineIsARangeFoundByItsFirstAndLastAddress)
+TEST_F(GeneratedTable, EveryLineIsARangeFoundByItsFirstAndLastAddressAndNoGapIsFound)
 {
     std::ifstream in(Folder() + "ip-to-country.csv");
     size_t lines = 0;
@@ -346,7 +346,14 @@ TEST_F(GeneratedTable, EveryLineIsARangeFoundByItsFirstAndLastAddress)
         const CIP2CountryDB::Range& r = s_db->GetRange(i);
         if (i > 0)
         {
-            ASSERT_GT(r.m_first, s_db->GetRange(i - 1).m_last) << "range " << i << " overlaps the one before";
+            const uint32_t previousLast = s_db->GetRange(i - 1).m_last;
+            ASSERT_GT(r.m_first, previousLast) << "range " << i << " overlaps the one before";
+            // the addresses between two ranges belong to none
+            if (r.m_first - previousLast > 1)
+            {
+                ASSERT_EQ(s_db->FindRange(previousLast + 1), -1) << "after range " << i - 1;
+                ASSERT_EQ(s_db->FindRange(r.m_first - 1), -1) << "before range " << i;
+            }
         }
         ASSERT_EQ(s_db->FindRange(r.m_first), static_cast<int>(i));
         ASSERT_EQ(s_db->FindRange(r.m_last), static_cast<int>(i));

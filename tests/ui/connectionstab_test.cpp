@@ -547,7 +547,9 @@ TEST_F(CConnectionsRouterTest, TheRoutersConntrackTableFillsThePage)
                     cells.push_back(tab->GetItemText(r, col).ToStdString());
                 EXPECT_EQ(cells[0], c.tcpRow[0]);
                 if (!c.tcpRow[4].empty())
+                {
                     EXPECT_EQ(cells[4].substr(0, 8), c.tcpRow[4].substr(0, 8));
+                }
             }
         EXPECT_TRUE(found);
         // peers on the Internet have their flags, both ways; the others none
@@ -561,7 +563,9 @@ TEST_F(CConnectionsRouterTest, TheRoutersConntrackTableFillsThePage)
                 flags += flag >= 0 ? 1 : 0;
             }
         if (VELMORA_HAVE_IP2COUNTRY)
+        {
             EXPECT_EQ(flags, std::string(c.fixture) == "linux26-public" ? 12 : 0);
+        }
         const CProtocolCounts& n = tab->GetCounts();
         EXPECT_EQ(n.m_total, c.rows);
         EXPECT_GT(n.m_tcp, 0u);
