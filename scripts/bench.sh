@@ -19,4 +19,4 @@ trap '"$top/scripts/testdesktop.sh" stop' EXIT
     echo "## $(basename "$b")"
     "$b" --benchmark_color=false
   done
-} 2>&1 | tee "$out"
+} 2>&1 | sed "s/\x1b\[[0-9;]*m//g" | tee "$out"
