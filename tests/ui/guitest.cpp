@@ -134,6 +134,17 @@ void CSteps::Then(std::function<bool()> ready, std::function<void()> act)
     m_steps.push_back({std::move(ready), std::move(act)});
 }
 
+std::unique_ptr<wxLocale> RussianLocale()
+{
+    wxLogNull quiet;
+    auto locale = std::make_unique<wxLocale>();
+    locale->Init(wxLANGUAGE_RUSSIAN, wxLOCALE_DONT_LOAD_DEFAULT);
+    wxLocale::AddCatalogLookupPathPrefix(wxS(VELMORA_BUILD_DIR "/i18n"));
+    if (!locale->AddCatalog(wxS("velmora")))
+        return nullptr;
+    return locale;
+}
+
 void CSteps::Notify()
 {
     if (m_next < m_steps.size() && m_steps[m_next].ready())

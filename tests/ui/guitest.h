@@ -9,6 +9,7 @@
 
 #include <wx/evtloop.h>
 #include <wx/image.h>
+#include <wx/intl.h>
 #include <wx/string.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
@@ -41,6 +42,9 @@ wxImage TrayCorner();
 int CountInTray(unsigned char r, unsigned char g, unsigned char b);
 // Writes the image scaled by an integer factor (nearest neighbour) as PNG.
 bool SaveScaledPng(const wxImage& image, int factor, const std::string& path);
+// A Russian locale with the build's catalog, as long as it lives; null when the catalog
+// cannot be loaded.
+std::unique_ptr<wxLocale> RussianLocale();
 // An active event loop, as the program has while it runs: without one a progress box
 // makes a loop of its own and deletes it with itself, under a yield that runs on it.
 class CActiveLoop

@@ -964,10 +964,8 @@ TEST_F(CMainWndTest, RussianMenusWhenTheCatalogIsLoaded)
     Close();
     {
         wxLogNull quiet;
-        wxLocale russian;
-        russian.Init(wxLANGUAGE_RUSSIAN, wxLOCALE_DONT_LOAD_DEFAULT);
-        wxLocale::AddCatalogLookupPathPrefix(wxS(VELMORA_BUILD_DIR "/i18n"));
-        ASSERT_TRUE(russian.AddCatalog(wxS("velmora"))) << "catalog missing in " VELMORA_BUILD_DIR "/i18n";
+        const std::unique_ptr<wxLocale> russian = guitest::RussianLocale();
+        ASSERT_TRUE(russian) << "catalog missing in " VELMORA_BUILD_DIR "/i18n";
         Make();
         const std::vector<std::string> translated = DescribeMenuBar(frame->GetMenuBar());
         const std::vector<std::string> tools = DescribeTools(frame->GetToolBar());
@@ -997,10 +995,8 @@ TEST_F(CMainWndTest, RussianMenusWhenTheCatalogIsLoaded)
 TEST_F(CMainWndTest, RussianToolsKeepTheirOwnWidthsAndFitTheWindow)
 {
     wxLogNull quiet;
-    wxLocale russian;
-    russian.Init(wxLANGUAGE_RUSSIAN, wxLOCALE_DONT_LOAD_DEFAULT);
-    wxLocale::AddCatalogLookupPathPrefix(wxS(VELMORA_BUILD_DIR "/i18n"));
-    ASSERT_TRUE(russian.AddCatalog(wxS("velmora"))) << "catalog missing in " VELMORA_BUILD_DIR "/i18n";
+    const std::unique_ptr<wxLocale> russian = guitest::RussianLocale();
+    ASSERT_TRUE(russian) << "catalog missing in " VELMORA_BUILD_DIR "/i18n";
     Make();
     wxToolBar* bar = frame->GetToolBar();
     EXPECT_TRUE(toolbarlayout::AllKeepOwnWidths(bar));

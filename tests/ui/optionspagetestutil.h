@@ -165,11 +165,8 @@ protected:
     wxString Stored() const { return m_config.GetProperties(); }
     void UseRussian()
     {
-        wxLogNull quiet;
-        m_russian = std::make_unique<wxLocale>();
-        m_russian->Init(wxLANGUAGE_RUSSIAN, wxLOCALE_DONT_LOAD_DEFAULT);
-        wxLocale::AddCatalogLookupPathPrefix(wxS(VELMORA_BUILD_DIR "/i18n"));
-        ASSERT_TRUE(m_russian->AddCatalog(wxS("velmora")));
+        m_russian = guitest::RussianLocale();
+        ASSERT_TRUE(m_russian);
     }
     void Click(wxWindow* window, const wxPoint& client)
     {

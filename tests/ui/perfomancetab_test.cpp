@@ -268,10 +268,8 @@ TEST_F(CPerfomanceTabTest, InEnglishAndRussianTheCountersFitAndTheHistoriesLineU
         std::unique_ptr<wxLocale> russian;
         if (russianCatalog)
         {
-            russian = std::make_unique<wxLocale>();
-            russian->Init(wxLANGUAGE_RUSSIAN, wxLOCALE_DONT_LOAD_DEFAULT);
-            wxLocale::AddCatalogLookupPathPrefix(wxS(VELMORA_BUILD_DIR "/i18n"));
-            ASSERT_TRUE(russian->AddCatalog(wxS("velmora")));
+            russian = guitest::RussianLocale();
+            ASSERT_TRUE(russian);
         }
         CPerfomanceTab* page = MakeWithLevels(true, true, true, true);
         ASSERT_TRUE(page);

@@ -548,6 +548,14 @@ protected:
         };
         frame->SetDialogs(d);
     }
+    // The logic's syslog servers listen on loopback; the port of each one made goes to ports.
+    void RecordSyslogPorts(std::vector<int>& ports)
+    {
+        frame->GetLogic().SetSyslogFactory([&ports](wxEvtHandler* owner, int udpPort) {
+            ports.push_back(udpPort);
+            return new CSysLogSrv(owner, udpPort, 0, SL_LISTEN_ALL, "127.0.0.1");
+        });
+    }
 };
 
 TEST_F(CMainWndOptionsTest, AChangedLevelReachesTheStoreAndTheLogicAtItsNextSample)
@@ -645,10 +653,7 @@ TEST_F(CMainWndOptionsTest, TheSyslogServerIsMadeAgainOnlyWhenItsPortChanged)
     StoreConnection(wxS("192.168.1.1"), 23);
     Make();
     std::vector<int> ports;
-    frame->GetLogic().SetSyslogFactory([&ports](wxEvtHandler* owner, int udpPort) {
-        ports.push_back(udpPort);
-        return new CSysLogSrv(owner, udpPort, 0, SL_LISTEN_ALL, "127.0.0.1");
-    });
+    RecordSyslogPorts(ports);
     frame->Start();
     ASSERT_EQ(ports.size(), 1u);
     const int newPort = FreeUdpPort();
@@ -678,10 +683,7 @@ TEST_F(CMainWndOptionsTest, TheSysLogPagesPortMovesTheServerAndTheGeneralPagesLa
     StoreConnection(wxS("192.168.1.1"), 23);
     Make();
     std::vector<int> ports;
-    frame->GetLogic().SetSyslogFactory([&ports](wxEvtHandler* owner, int udpPort) {
-        ports.push_back(udpPort);
-        return new CSysLogSrv(owner, udpPort, 0, SL_LISTEN_ALL, "127.0.0.1");
-    });
+    RecordSyslogPorts(ports);
     frame->Start();
     UseRealDialog();
     ASSERT_EQ(ports.size(), 1u);

@@ -61,11 +61,8 @@ protected:
         CSearchTest::SetUp();
         if (IsSkipped() || !GetParam())
             return;
-        wxLogNull quiet;
-        m_locale.reset(new wxLocale);
-        m_locale->Init(wxLANGUAGE_RUSSIAN, wxLOCALE_DONT_LOAD_DEFAULT);
-        wxLocale::AddCatalogLookupPathPrefix(wxS(VELMORA_BUILD_DIR "/i18n"));
-        ASSERT_TRUE(m_locale->AddCatalog(wxS("velmora"))) << "catalog missing in " VELMORA_BUILD_DIR "/i18n";
+        m_locale = guitest::RussianLocale();
+        ASSERT_TRUE(m_locale) << "catalog missing in " VELMORA_BUILD_DIR "/i18n";
     }
     void TearDown() override
     {
@@ -145,11 +142,8 @@ TEST_P(SearchLayoutInWindowTest, BarFitsEveryListPageOfTheWindow)
 {
     if (GetParam())
     {
-        wxLogNull quiet;
-        m_locale.reset(new wxLocale);
-        m_locale->Init(wxLANGUAGE_RUSSIAN, wxLOCALE_DONT_LOAD_DEFAULT);
-        wxLocale::AddCatalogLookupPathPrefix(wxS(VELMORA_BUILD_DIR "/i18n"));
-        ASSERT_TRUE(m_locale->AddCatalog(wxS("velmora")));
+        m_locale = guitest::RussianLocale();
+        ASSERT_TRUE(m_locale);
     }
     g_routerCaps.router_name = "Linux";
     g_routerCaps.con_list = g_routerCaps.mac_filter = g_routerCaps.wireless = true;

@@ -301,10 +301,8 @@ TEST_F(CTraficGraphTest, SelectorArrows)
 TEST_F(CTraficGraphTest, RussianTextsFitTheGraphs)
 {
     wxLogNull quiet;
-    wxLocale russian;
-    russian.Init(wxLANGUAGE_RUSSIAN, wxLOCALE_DONT_LOAD_DEFAULT);
-    wxLocale::AddCatalogLookupPathPrefix(wxS(VELMORA_BUILD_DIR "/i18n"));
-    ASSERT_TRUE(russian.AddCatalog(wxS("velmora")));
+    const std::unique_ptr<wxLocale> russian = guitest::RussianLocale();
+    ASSERT_TRUE(russian);
 
     CTraficGraph* trafic = MakeGraph();
     for (int i = 0; i <= 60; ++i)

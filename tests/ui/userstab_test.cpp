@@ -271,10 +271,8 @@ TEST(LanClients, ComingAndGoingLinesReadInBothLanguages)
                                                  "Ethernet LAN client disconnected, IP:10.0.0.2, "
                                                  "MAC:00:11:22:33:44:66"}));
     wxLogNull quiet;
-    wxLocale russian;
-    russian.Init(wxLANGUAGE_RUSSIAN, wxLOCALE_DONT_LOAD_DEFAULT);
-    wxLocale::AddCatalogLookupPathPrefix(wxS(VELMORA_BUILD_DIR "/i18n"));
-    ASSERT_TRUE(russian.AddCatalog(wxS("velmora"))) << "catalog missing in " VELMORA_BUILD_DIR "/i18n";
+    const std::unique_ptr<wxLocale> russian = guitest::RussianLocale();
+    ASSERT_TRUE(russian) << "catalog missing in " VELMORA_BUILD_DIR "/i18n";
     EXPECT_EQ(lines(), (std::vector<std::string>{"Обнаружен клиент сети, тип: Ethernet, IP:10.0.0.2, "
                                                  "MAC:00:11:22:33:44:66",
                                                  "Клиент сети отключился, тип: Ethernet, IP:10.0.0.2, "

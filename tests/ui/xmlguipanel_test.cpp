@@ -568,10 +568,8 @@ TEST_F(CXMLGUIPanelTest, Pictures)
         std::unique_ptr<wxLocale> locale;
         if (russian)
         {
-            locale = std::make_unique<wxLocale>();
-            locale->Init(wxLANGUAGE_RUSSIAN, wxLOCALE_DONT_LOAD_DEFAULT);
-            wxLocale::AddCatalogLookupPathPrefix(wxS(VELMORA_BUILD_DIR "/i18n"));
-            ASSERT_TRUE(locale->AddCatalog(wxS("velmora")));
+            locale = guitest::RussianLocale();
+            ASSERT_TRUE(locale);
             // a panel made under the catalog
             m_frame->DestroyChildren();
             m_panel = new CXMLGUIPanel(m_frame, &m_executor);
